@@ -1,0 +1,40 @@
+/* The simulated sound system's C interface: load a card, read it back, inject failures.
+ * Available on non-Windows builds, where libtavinsim is the audio platform of TavinSound. */
+#ifndef TAVINSIM_H
+#define TAVINSIM_H
+
+#if defined(TAVINSIM_BUILDING)
+#define TAVINSIM_C_API __attribute__((visibility("default")))
+#else
+#define TAVINSIM_C_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Replaces the whole sound system with the card described by a JSON document.
+ * 0: loaded. 1: rejected; nothing changed and TavinSim_LastError says why in one line. */
+TAVINSIM_C_API int TavinSim_Load(const char *cardJson);
+
+/* As TavinSim_Load, reading the document from a file. */
+TAVINSIM_C_API int TavinSim_LoadFile(const char *path);
+
+/* Loads the built-in reference card (the card the system holds before any load). */
+TAVINSIM_C_API void TavinSim_LoadDefault(void);
+
+/* The card as it stands now, in the card format, plus a top-level "accounting" object.
+ * Valid until the next call of TavinSim_Snapshot or TavinSim_LastError. */
+TAVINSIM_C_API const char *TavinSim_Snapshot(void);
+
+/* Why the last load was rejected, or "" when it was not. Valid as TavinSim_Snapshot's result. */
+TAVINSIM_C_API const char *TavinSim_LastError(void);
+
+/* The n-th counted platform call from now fails once with hresult; n = 0 turns it off. */
+TAVINSIM_C_API void TavinSim_FailNthCall(unsigned n, int hresult);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAVINSIM_H */

@@ -1,0 +1,327 @@
+// The audio platform as the simulated sound system provides it: the COM library, the audio
+// endpoint services and the few Win32 string routines that TavinSound calls, declared with the
+// signatures of the Windows SDK so that the same core compiles against either. Only what the
+// library calls is declared. Everything here is implemented by libtavinsim.
+//
+// Differences from Windows that the core never sees: WCHAR is char16_t (a UTF-16 code unit on
+// every platform), HRESULT is a 32-bit int, and the interfaces are plain C++ abstract classes
+// (no __stdcall, no IDL).
+#ifndef TAVINSIM_PLATFORM_H
+#define TAVINSIM_PLATFORM_H
+
+#include <cstdint>
+
+#if defined(TAVINSIM_BUILDING)
+#define TAVINSIM_API __attribute__((visibility("default")))
+#else
+#define TAVINSIM_API
+#endif
+
+// ---- Basic types ---------------------------------------------------------------------------
+
+using HRESULT = std::int32_t;
+using ULONG = std::uint32_t;
+using UINT = unsigned int;
+using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
+using BOOL = int;
+using LONG = std::int32_t;
+using VARTYPE = std::uint16_t;
+using WCHAR = char16_t;
+using OLECHAR = WCHAR;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPCWCH = const WCHAR*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPCCH = const char*;
+using LPBOOL = BOOL*;
+using BSTR = OLECHAR*;
+using LPVOID = void*;
+
+struct GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+using IID = GUID;
+using CLSID = GUID;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
+using LPCGUID = const GUID*;
+
+inline bool IsEqualGUID(const GUID& a, const GUID& b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i) {
+    if (a.Data4[i] != b.Data4[i]) return false;
+  }
+  return true;
+}
+inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+inline bool operator!=(const GUID& a, const GUID& b) { return !IsEqualGUID(a, b); }
+
+struct PROPERTYKEY {
+  GUID fmtid;
+  DWORD pid;
+};
+using REFPROPERTYKEY = const PROPERTYKEY&;
+
+// A property value. The simulator hands out friendly names as VT_LPWSTR (or VT_EMPTY when the
+// property is absent); the string belongs to the value and PropVariantClear frees it.
+struct PROPVARIANT {
+  VARTYPE vt;
+  WORD wReserved1;
+  WORD wReserved2;
+  WORD wReserved3;
+  union {
+    LPWSTR pwszVal;
+    BSTR bstrVal;
+    std::uint64_t uhVal;
+  };
+};
+using REFPROPVARIANT = const PROPVARIANT&;
+
+inline void PropVariantInit(PROPVARIANT* value) {
+  value->vt = 0;
+  value->wReserved1 = value->wReserved2 = value->wReserved3 = 0;
+  value->uhVal = 0;
+}
+
+// ---- Constants -----------------------------------------------------------------------------
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_NOTFOUND = static_cast<HRESULT>(0x80070490u);  // HRESULT_FROM_WIN32(ERROR_NOT_FOUND)
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT AUDCLNT_E_DEVICE_INVALIDATED = static_cast<HRESULT>(0x88890004u);
+
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_ALL =
+    CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+constexpr DWORD DEVICE_STATE_ACTIVE = 0x1;
+constexpr DWORD DEVICE_STATE_DISABLED = 0x2;
+constexpr DWORD DEVICE_STATE_NOTPRESENT = 0x4;
+constexpr DWORD DEVICE_STATE_UNPLUGGED = 0x8;
+constexpr DWORD DEVICE_STATEMASK_ALL = 0xF;
+
+constexpr DWORD STGM_READ = 0;
+
+constexpr VARTYPE VT_EMPTY = 0;
+constexpr VARTYPE VT_BSTR = 8;
+constexpr VARTYPE VT_LPWSTR = 31;
+
+constexpr UINT CP_ACP = 0;
+
+enum EDataFlow { eRender = 0, eCapture = 1, eAll = 2 };
+enum ERole { eConsole = 0, eMultimedia = 1, eCommunications = 2 };
+
+// ---- Interfaces ----------------------------------------------------------------------------
+
+struct IUnknown {
+  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  ~IUnknown() = default;
+};
+
+struct IPropertyStore : IUnknown {
+  virtual HRESULT GetValue(REFPROPERTYKEY key, PROPVARIANT* value) = 0;
+
+ protected:
+  ~IPropertyStore() = default;
+};
+
+struct IMMDevice : IUnknown {
+  virtual HRESULT Activate(REFIID iid, DWORD clsCtx, PROPVARIANT* activationParams,
+                           void** object) = 0;
+  virtual HRESULT OpenPropertyStore(DWORD access, IPropertyStore** store) = 0;
+  virtual HRESULT GetId(LPWSTR* id) = 0;
+
+ protected:
+  ~IMMDevice() = default;
+};
+
+struct IMMDeviceCollection : IUnknown {
+  virtual HRESULT GetCount(UINT* count) = 0;
+  virtual HRESULT Item(UINT index, IMMDevice** device) = 0;
+
+ protected:
+  ~IMMDeviceCollection() = default;
+};
+
+struct IMMDeviceEnumerator : IUnknown {
+  virtual HRESULT EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
+                                     IMMDeviceCollection** devices) = 0;
+  virtual HRESULT GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) = 0;
+  virtual HRESULT GetDevice(LPCWSTR id, IMMDevice** device) = 0;
+
+ protected:
+  ~IMMDeviceEnumerator() = default;
+};
+
+struct IConnector;
+struct IPart;
+struct IPartsList;
+
+struct IDeviceTopology : IUnknown {
+  virtual HRESULT GetConnectorCount(UINT* count) = 0;
+  virtual HRESULT GetConnector(UINT index, IConnector** connector) = 0;
+
+ protected:
+  ~IDeviceTopology() = default;
+};
+
+struct IConnector : IUnknown {
+  virtual HRESULT GetConnectedTo(IConnector** connectedTo) = 0;
+
+ protected:
+  ~IConnector() = default;
+};
+
+struct IPart : IUnknown {
+  virtual HRESULT GetName(LPWSTR* name) = 0;
+  virtual HRESULT EnumPartsIncoming(IPartsList** parts) = 0;
+  virtual HRESULT EnumPartsOutgoing(IPartsList** parts) = 0;
+  virtual HRESULT GetTopologyObject(IDeviceTopology** topology) = 0;
+  virtual HRESULT Activate(DWORD clsContext, REFIID iid, void** object) = 0;
+
+ protected:
+  ~IPart() = default;
+};
+
+struct IPartsList : IUnknown {
+  virtual HRESULT GetCount(UINT* count) = 0;
+  virtual HRESULT GetPart(UINT index, IPart** part) = 0;
+
+ protected:
+  ~IPartsList() = default;
+};
+
+struct IAudioEndpointVolume : IUnknown {
+  virtual HRESULT GetChannelCount(UINT* count) = 0;
+  virtual HRESULT SetMasterVolumeLevel(float levelDB, LPCGUID eventContext) = 0;
+  virtual HRESULT GetMasterVolumeLevel(float* levelDB) = 0;
+  virtual HRESULT SetChannelVolumeLevel(UINT channel, float levelDB, LPCGUID eventContext) = 0;
+  virtual HRESULT GetChannelVolumeLevel(UINT channel, float* levelDB) = 0;
+  virtual HRESULT SetMute(BOOL mute, LPCGUID eventContext) = 0;
+  virtual HRESULT GetMute(BOOL* mute) = 0;
+  virtual HRESULT GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) = 0;
+
+ protected:
+  ~IAudioEndpointVolume() = default;
+};
+
+struct IPerChannelDbLevel : IUnknown {
+  virtual HRESULT GetChannelCount(UINT* channels) = 0;
+  virtual HRESULT GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
+                                float* stepping) = 0;
+  virtual HRESULT GetLevel(UINT channel, float* levelDB) = 0;
+  virtual HRESULT SetLevel(UINT channel, float levelDB, LPCGUID eventContext) = 0;
+
+ protected:
+  ~IPerChannelDbLevel() = default;
+};
+
+struct IAudioVolumeLevel : IPerChannelDbLevel {
+ protected:
+  ~IAudioVolumeLevel() = default;
+};
+struct IAudioBass : IPerChannelDbLevel {
+ protected:
+  ~IAudioBass() = default;
+};
+struct IAudioTreble : IPerChannelDbLevel {
+ protected:
+  ~IAudioTreble() = default;
+};
+struct IAudioMidrange : IPerChannelDbLevel {
+ protected:
+  ~IAudioMidrange() = default;
+};
+
+struct IAudioMute : IUnknown {
+  virtual HRESULT SetMute(BOOL mute, LPCGUID eventContext) = 0;
+  virtual HRESULT GetMute(BOOL* mute) = 0;
+
+ protected:
+  ~IAudioMute() = default;
+};
+
+struct IAudioAutoGainControl : IUnknown {
+  virtual HRESULT GetEnabled(BOOL* enabled) = 0;
+  virtual HRESULT SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
+
+ protected:
+  ~IAudioAutoGainControl() = default;
+};
+
+struct IAudioLoudness : IUnknown {
+  virtual HRESULT GetEnabled(BOOL* enabled) = 0;
+  virtual HRESULT SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
+
+ protected:
+  ~IAudioLoudness() = default;
+};
+
+// ---- Identifiers ---------------------------------------------------------------------------
+
+extern "C" {
+TAVINSIM_API extern const CLSID CLSID_MMDeviceEnumerator;
+TAVINSIM_API extern const IID IID_IUnknown;
+TAVINSIM_API extern const IID IID_IMMDeviceEnumerator;
+TAVINSIM_API extern const IID IID_IMMDeviceCollection;
+TAVINSIM_API extern const IID IID_IMMDevice;
+TAVINSIM_API extern const IID IID_IPropertyStore;
+TAVINSIM_API extern const IID IID_IDeviceTopology;
+TAVINSIM_API extern const IID IID_IConnector;
+TAVINSIM_API extern const IID IID_IPart;
+TAVINSIM_API extern const IID IID_IPartsList;
+TAVINSIM_API extern const IID IID_IAudioEndpointVolume;
+TAVINSIM_API extern const IID IID_IPerChannelDbLevel;
+TAVINSIM_API extern const IID IID_IAudioVolumeLevel;
+TAVINSIM_API extern const IID IID_IAudioBass;
+TAVINSIM_API extern const IID IID_IAudioTreble;
+TAVINSIM_API extern const IID IID_IAudioMidrange;
+TAVINSIM_API extern const IID IID_IAudioMute;
+TAVINSIM_API extern const IID IID_IAudioAutoGainControl;
+TAVINSIM_API extern const IID IID_IAudioLoudness;
+TAVINSIM_API extern const PROPERTYKEY PKEY_Device_FriendlyName;
+
+// ---- COM library and system routines -------------------------------------------------------
+
+TAVINSIM_API HRESULT CoInitialize(LPVOID reserved);
+TAVINSIM_API void CoUninitialize();
+TAVINSIM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext,
+                                      REFIID iid, void** object);
+TAVINSIM_API void CoTaskMemFree(LPVOID memory);
+
+TAVINSIM_API HRESULT PropVariantToBSTR(REFPROPVARIANT value, BSTR* text);
+TAVINSIM_API HRESULT PropVariantClear(PROPVARIANT* value);
+
+TAVINSIM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+TAVINSIM_API void SysFreeString(BSTR text);
+TAVINSIM_API UINT SysStringLen(BSTR text);
+
+TAVINSIM_API int lstrlenA(LPCSTR text);
+TAVINSIM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte,
+                                     int multiByteLength, LPWSTR wide, int wideLength);
+TAVINSIM_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wide, int wideLength,
+                                     LPSTR multiByte, int multiByteLength, LPCCH defaultChar,
+                                     LPBOOL usedDefaultChar);
+}
+
+#endif  // TAVINSIM_PLATFORM_H

@@ -1,0 +1,135 @@
+// Owners of what one call obtains from the platform: an interface reference, a task-memory
+// string, a platform string, a property value, a COM initialisation. Each releases what it
+// holds exactly once, at the end of its scope or earlier through Reset where the order of
+// releases matters. None can be copied; none hands out the address of what it holds except
+// through Receive, which requires it to be empty.
+#pragma once
+
+#include <cassert>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace tavin {
+
+// One counted reference to a platform interface.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      ptr_ = std::exchange(other.ptr_, nullptr);
+    }
+    return *this;
+  }
+  ~ComPtr() { Reset(); }
+
+  T* Get() const { return ptr_; }
+  T* operator->() const {
+    assert(ptr_ != nullptr);
+    return ptr_;
+  }
+  explicit operator bool() const { return ptr_ != nullptr; }
+
+  // Where a platform call writes a new reference. The holder must be empty.
+  T** Receive() {
+    assert(ptr_ == nullptr);
+    return &ptr_;
+  }
+  void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
+
+  // Gives the reference away; the holder is empty afterwards.
+  T* Detach() { return std::exchange(ptr_, nullptr); }
+
+  void Reset() {
+    if (T* held = std::exchange(ptr_, nullptr)) held->Release();
+  }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+// A wide string allocated by the platform in task memory (GetId, GetName).
+class TaskString {
+ public:
+  TaskString() = default;
+  TaskString(const TaskString&) = delete;
+  TaskString& operator=(const TaskString&) = delete;
+  ~TaskString() { Reset(); }
+
+  LPWSTR Get() const { return text_; }
+  explicit operator bool() const { return text_ != nullptr; }
+  LPWSTR* Receive() {
+    assert(text_ == nullptr);
+    return &text_;
+  }
+  LPWSTR Detach() { return std::exchange(text_, nullptr); }
+  void Reset() {
+    if (LPWSTR held = std::exchange(text_, nullptr)) CoTaskMemFree(held);
+  }
+
+ private:
+  LPWSTR text_ = nullptr;
+};
+
+// A platform string (BSTR) with its stored length.
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(BSTR adopted) : text_(adopted) {}
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { Reset(); }
+
+  BSTR Get() const { return text_; }
+  explicit operator bool() const { return text_ != nullptr; }
+  BSTR* Receive() {
+    assert(text_ == nullptr);
+    return &text_;
+  }
+  void Reset() {
+    if (BSTR held = std::exchange(text_, nullptr)) SysFreeString(held);
+  }
+
+ private:
+  BSTR text_ = nullptr;
+};
+
+// A property value that starts empty and is cleared at the end of its scope.
+class PropVariant {
+ public:
+  PropVariant() { PropVariantInit(&value_); }
+  PropVariant(const PropVariant&) = delete;
+  PropVariant& operator=(const PropVariant&) = delete;
+  ~PropVariant() { (void)PropVariantClear(&value_); }  // nothing to do if clearing fails
+
+  const PROPVARIANT& Get() const { return value_; }
+  PROPVARIANT* Receive() { return &value_; }
+
+ private:
+  PROPVARIANT value_;
+};
+
+// COM initialised for the single-threaded apartment for the length of one operation.
+// CoUninitialize runs once at the end, and only when CoInitialize succeeded (S_OK or S_FALSE):
+// a thread that the host already put in the multithreaded apartment refuses the call, and
+// uninitialising there would end the host's own initialisation.
+class ScopedComInit {
+ public:
+  ScopedComInit() : initialised_(CoInitialize(nullptr) >= 0) {}
+  ScopedComInit(const ScopedComInit&) = delete;
+  ScopedComInit& operator=(const ScopedComInit&) = delete;
+  ~ScopedComInit() {
+    if (initialised_) CoUninitialize();
+  }
+
+ private:
+  bool initialised_;
+};
+
+}  // namespace tavin
