@@ -1,0 +1,72 @@
+#include "devices/listing.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "devices/narrow.h"
+#include "platform/holders.h"
+
+namespace tavin {
+
+int CountActiveEndpoints(EDataFlow flow, int* count) {
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (CreateDeviceEnumerator(enumerator.Receive()) != S_OK) return 1;
+  ComPtr<IMMDeviceCollection> collection;
+  // Not examined: once the enumerator exists the platform delivers the collection. Should it
+  // be missing all the same, nothing absent is used.
+  (void)enumerator->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Receive());
+  if (!collection) return 1;
+  UINT n = 0;
+  (void)collection->GetCount(&n);  // not examined: a failed count reads as 0
+  *count = static_cast<int>(n);
+  enumerator.Reset();
+  return 0;
+}
+
+DescribeResult DescribeActiveEndpoint(EDataFlow flow, UINT index, char* name, char* id,
+                                      UINT* count) {
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (CreateDeviceEnumerator(enumerator.Receive()) != S_OK) return DescribeResult::kUnavailable;
+  ComPtr<IMMDeviceCollection> collection;
+  (void)enumerator->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Receive());
+  enumerator.Reset();
+  if (!collection) return DescribeResult::kUnavailable;
+  UINT n = 0;
+  (void)collection->GetCount(&n);
+  if (index >= n) {
+    *count = n;
+    return DescribeResult::kOutOfRange;
+  }
+  ComPtr<IMMDevice> endpoint;
+  (void)collection->Item(index, endpoint.Receive());
+  collection.Reset();
+  if (!endpoint) return DescribeResult::kUnavailable;
+
+  WriteFriendlyName(endpoint.Get(), name);
+
+  TaskString identifier;
+  (void)endpoint->GetId(identifier.Receive());  // an unreadable identifier is written as ""
+  NarrowIdentifier(identifier.Get(), id);
+  return DescribeResult::kWritten;
+}
+
+void WriteFriendlyName(IMMDevice* endpoint, char* name) {
+  ComPtr<IPropertyStore> store;
+  (void)endpoint->OpenPropertyStore(STGM_READ, store.Receive());
+  PropVariant value;
+  if (store) (void)store->GetValue(PKEY_Device_FriendlyName, value.Receive());
+  store.Reset();
+  Bstr text;
+  (void)FriendlyNameToBstr(value.Get(), text.Receive());  // an unreadable name narrows to ""
+  char* narrow = NarrowBstr(text.Get());
+  if (narrow == nullptr) {
+    name[0] = '\0';
+    return;
+  }
+  std::memcpy(name, narrow, std::strlen(narrow) + 1);
+  std::free(narrow);
+}
+
+}  // namespace tavin

@@ -1,0 +1,44 @@
+#include "topology/walk.h"
+
+#include "devices/narrow.h"
+
+namespace tavin {
+
+KeywordSet::KeywordSet(const char* first, const char* second, const char* third) {
+  for (const char* keyword : {first, second, third}) {
+    if (keyword == nullptr) continue;
+    const int length = lstrlenA(keyword) + 1;  // the terminator counts
+    WCHAR* wide = keywords_[count_++];
+    if (length > kMaxKeywordLength ||
+        MultiByteToWideChar(CP_ACP, 0, keyword, length, wide, kMaxKeywordLength) == 0) {
+      wide[0] = 0;
+    }
+  }
+}
+
+bool KeywordSet::Matches(IPart* part) const {
+  TaskString name;
+  if (part->GetName(name.Receive()) != S_OK || !name) return false;
+  LowerAsciiInPlace(name.Get());
+  for (int i = 0; i < count_; ++i) {
+    if (keywords_[i][0] != 0 && ContainsText(name.Get(), keywords_[i])) return true;
+  }
+  return false;
+}
+
+ComPtr<IPart> BridgeToPeerPart(ComPtr<IDeviceTopology> endpointTopology) {
+  ComPtr<IConnector> endpointConnector;
+  HRESULT hr = endpointTopology->GetConnector(0, endpointConnector.Receive());
+  endpointTopology.Reset();
+  if (hr != S_OK) return {};
+  ComPtr<IConnector> adapterConnector;
+  hr = endpointConnector->GetConnectedTo(adapterConnector.Receive());
+  endpointConnector.Reset();
+  if (hr != S_OK) return {};
+  ComPtr<IPart> peer;
+  hr = adapterConnector->QueryInterface(IID_IPart, peer.ReceiveVoid());
+  if (hr != S_OK) peer.Reset();
+  return peer;
+}
+
+}  // namespace tavin

@@ -1,0 +1,91 @@
+// The steps the three scans share: the keyword test, the bridge from the endpoint to the
+// adapter, the adapter connector loop, the scan ending, and the bound on every walk.
+#pragma once
+
+#include "platform/holders.h"
+#include "state/sound_card_state.h"
+
+namespace tavin {
+
+// A walk follows incoming or outgoing lists until a condition holds. A faulty driver can
+// report links that loop back, so every walk is bounded: no real adapter topology has more
+// than a few hundred parts, and a walk that takes this many steps ends as it ends when it
+// finds nothing.
+constexpr int kWalkStepLimit = 4096;
+
+class WalkSteps {
+ public:
+  // Takes one step; false once the limit is reached.
+  bool Take() { return taken_++ < kWalkStepLimit; }
+
+ private:
+  int taken_ = 0;
+};
+
+// Up to three keywords, 8-bit texts widened through the ANSI code page when the set is made.
+class KeywordSet {
+ public:
+  KeywordSet(const char* first, const char* second = nullptr, const char* third = nullptr);
+
+  // Whether the part's name, lower-cased (A to Z), contains one of the keywords. A part whose
+  // name cannot be read matches nothing.
+  bool Matches(IPart* part) const;
+
+ private:
+  static constexpr int kMaxKeywordLength = 8;
+  WCHAR keywords_[3][kMaxKeywordLength] = {};
+  int count_ = 0;
+};
+
+// From the endpoint's device topology (given up here) to the part of the adapter connector
+// that the endpoint's connector 0 is connected to. Empty when any step fails.
+ComPtr<IPart> BridgeToPeerPart(ComPtr<IDeviceTopology> endpointTopology);
+
+// What a scan's match action tells the connector loop.
+enum class LoopStep { kNextConnector, kEndWith0, kEndWith1 };
+
+// Walks the connectors of the peer part's adapter topology in index order and runs `action`
+// on the downstream list of each connector whose part matches `keywords`. Returns the scan
+// result: 1 when the adapter, its connector count, a connector or its part cannot be read,
+// else what the action decides, 0 after the last connector.
+template <class Action>
+int ForEachMatchingConnector(ComPtr<IPart> peer, const KeywordSet& keywords, Action action) {
+  ComPtr<IDeviceTopology> adapter;
+  const HRESULT got = peer->GetTopologyObject(adapter.Receive());
+  peer.Reset();
+  if (got != S_OK) return 1;
+  UINT connectorCount = 0;
+  if (adapter->GetConnectorCount(&connectorCount) != S_OK) return 1;
+  for (UINT i = 0; i < connectorCount; ++i) {
+    ComPtr<IPart> part;
+    {
+      ComPtr<IConnector> connector;
+      if (adapter->GetConnector(i, connector.Receive()) != S_OK) return 1;
+      if (connector->QueryInterface(IID_IPart, part.ReceiveVoid()) != S_OK) return 1;
+    }
+    if (!keywords.Matches(part.Get())) continue;
+    ComPtr<IPartsList> downstream;
+    if (part->EnumPartsOutgoing(downstream.Receive()) != S_OK) continue;
+    switch (action(downstream.Get())) {
+      case LoopStep::kNextConnector:
+        break;
+      case LoopStep::kEndWith0:
+        return 0;
+      case LoopStep::kEndWith1:
+        return 1;
+    }
+  }
+  return 0;
+}
+
+// Every exit of a scan ends here: the identifier string the lookup left is released (the
+// scan's own interfaces are released by their holders first); deviceOpen stays as it is.
+class ScanEnding {
+ public:
+  ScanEnding() = default;
+  ScanEnding(const ScanEnding&) = delete;
+  ScanEnding& operator=(const ScanEnding&) = delete;
+  ~ScanEnding() { card.foundDeviceId.Reset(); }
+};
+
+}  // namespace tavin
