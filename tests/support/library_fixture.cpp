@@ -1,0 +1,111 @@
+#include "library_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#ifndef TAVIN_TEST_CARDS_DIR
+#error "TAVIN_TEST_CARDS_DIR must name tests/cards"
+#endif
+
+namespace tavintest {
+
+Accounting ReadAccounting() {
+  const auto snapshot = nlohmann::json::parse(TavinSim_Snapshot());
+  const auto& a = snapshot.at("accounting");
+  Accounting result;
+  result.calls = a.at("calls").get<long long>();
+  result.outstandingRefs = a.at("outstandingRefs").get<long long>();
+  result.overReleases = a.at("overReleases").get<long long>();
+  result.callsOnReleased = a.at("callsOnReleased").get<long long>();
+  result.outstandingStrings = a.at("outstandingStrings").get<long long>();
+  result.comInitDepth = a.at("comInitDepth").get<long long>();
+  return result;
+}
+
+void LoadCard(const std::string& name) {
+  const std::string path =
+      name.find('/') != std::string::npos ? name : std::string(TAVIN_TEST_CARDS_DIR) + "/" + name;
+  ASSERT_EQ(TavinSim_LoadFile(path.c_str()), 0) << path << ": " << TavinSim_LastError();
+}
+
+void LoadCardJson(const std::string& json) {
+  ASSERT_EQ(TavinSim_Load(json.c_str()), 0) << TavinSim_LastError();
+}
+
+void ResetLibrary() {
+  CloseSoundCard(0);
+  CloseVirtual_1();
+}
+
+int FilledSlots() {
+  const auto& c = tavin::card;
+  const bool slots[] = {
+      bool(c.masterEndpointVolume), bool(c.micEndpointVolume),   bool(c.lineEndpointVolume),
+      bool(c.lineMonitorLevel),     bool(c.lineMonitorMute),     bool(c.micMonitorLevel),
+      bool(c.micMonitorMute),       bool(c.micBoostSwitch),      bool(c.lineNoMonitorSwitch),
+      bool(c.bassControl),          bool(c.trebleControl),       bool(c.midrangeControl),
+      bool(c.micBoostLevel),        bool(c.virtualEndpointVolume)};
+  int filled = 0;
+  for (bool s : slots) filled += s ? 1 : 0;
+  return filled;
+}
+
+void ExpectOpenBalanced() {
+  const Accounting a = ReadAccounting();
+  EXPECT_EQ(a.outstandingRefs, FilledSlots()) << "references held outside the record's slots";
+  EXPECT_EQ(a.outstandingStrings, tavin::card.foundDeviceId ? 1 : 0);
+  EXPECT_EQ(a.comInitDepth, 0);
+  EXPECT_EQ(a.overReleases, 0);
+  EXPECT_EQ(a.callsOnReleased, 0);
+}
+
+void ExpectClosedBalanced() {
+  const Accounting a = ReadAccounting();
+  EXPECT_EQ(a.outstandingRefs, 0);
+  EXPECT_EQ(a.outstandingStrings, 0);
+  EXPECT_EQ(a.comInitDepth, 0);
+  EXPECT_EQ(a.overReleases, 0);
+  EXPECT_EQ(a.callsOnReleased, 0);
+}
+
+int SweepFailures(const std::function<void()>& setup, const std::function<void()>& scenario,
+                  std::initializer_list<HRESULT> results,
+                  const std::function<void(unsigned k, HRESULT result)>& check) {
+  setup();
+  const long long before = ReadAccounting().calls;
+  scenario();
+  const long long total = ReadAccounting().calls - before;
+  ResetLibrary();
+  ExpectClosedBalanced();
+  int injected = 0;
+  for (HRESULT result : results) {
+    for (unsigned k = 1; k <= static_cast<unsigned>(total); ++k) {
+      SCOPED_TRACE(::testing::Message() << "call " << k << " of " << total << " fails with 0x"
+                                        << std::hex << static_cast<unsigned>(result));
+      setup();
+      TavinSim_FailNthCall(k, result);
+      scenario();
+      if (check) check(k, result);
+      ResetLibrary();
+      TavinSim_FailNthCall(0, 0);
+      ExpectClosedBalanced();
+      ++injected;
+      if (::testing::Test::HasFailure()) return injected;  // one broken path is enough to see
+    }
+  }
+  return injected;
+}
+
+void LibraryTest::SetUp() {
+  ResetLibrary();
+  TavinSim_LoadDefault();
+}
+
+void LibraryTest::TearDown() {
+  ResetLibrary();
+  ExpectClosedBalanced();
+}
+
+}  // namespace tavintest
