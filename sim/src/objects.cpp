@@ -1,0 +1,584 @@
+// The platform's COM objects. Every method checks, in this order: the call prologue (Enter),
+// the output pointers (E_POINTER), the arguments (E_INVALIDARG), and only then works. A call
+// that fails writes nothing to its outputs.
+#include "objects.h"
+
+#include <new>
+
+namespace tavinsim {
+
+void Handout(Object& o) {
+  ++o.handed;
+  ++g_rt.acc.outstandingRefs;
+  o.card->handedEver = true;
+}
+
+ULONG DoAddRef(Object& o) {
+  // An AddRef through a fully released object is a use after release; it still counts, so
+  // the matching Release balances.
+  if (o.handed == 0) ++g_rt.acc.callsOnReleased;
+  Handout(o);
+  return o.handed;
+}
+
+ULONG DoRelease(Object& o) {
+  if (o.handed == 0) {
+    ++g_rt.acc.overReleases;
+    return 0;
+  }
+  --o.handed;
+  --g_rt.acc.outstandingRefs;
+  return o.handed;
+}
+
+HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_list<Face> faces) {
+  const Itf itf = InterfaceOf(iid);
+  HRESULT hr;
+  if (Enter(o, kQueryInterface, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  for (const Face& face : faces) {
+    if (face.itf == itf) {
+      *out = face.pointer;
+      Handout(o);
+      return S_OK;
+    }
+  }
+  return E_NOINTERFACE;
+}
+
+namespace {
+
+bool InRange(const LevelRange& range, float level) {
+  // NaN fails both comparisons.
+  return level >= range.min && level <= range.max;
+}
+
+HRESULT HandTaskString(const std::u16string& text, LPWSTR* out) {
+  LPWSTR copy = AllocTaskString(text, /*counted=*/true);
+  if (copy == nullptr) return E_OUTOFMEMORY;
+  *out = copy;
+  return S_OK;
+}
+
+}  // namespace
+
+// ---- Level controls -------------------------------------------------------------------------
+
+template <class I, LevelKind K>
+HRESULT LevelControl<I, K>::QueryInterface(REFIID iid, void** out) {
+  constexpr Itf self = K == kVolume   ? Itf::IAudioVolumeLevel
+                       : K == kBass   ? Itf::IAudioBass
+                       : K == kTreble ? Itf::IAudioTreble
+                                      : Itf::IAudioMidrange;
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IPerChannelDbLevel, static_cast<IPerChannelDbLevel*>(this)},
+                           {self, static_cast<I*>(this)}});
+}
+
+template <class I, LevelKind K>
+HRESULT LevelControl<I, K>::GetChannelCount(UINT* channels) {
+  HRESULT hr;
+  if (Enter(o, LevelMethod(K, 0), &hr)) return hr;
+  if (channels == nullptr) return E_POINTER;
+  *channels = static_cast<UINT>(levels.size());
+  return S_OK;
+}
+
+template <class I, LevelKind K>
+HRESULT LevelControl<I, K>::GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
+                                          float* stepping) {
+  HRESULT hr;
+  if (Enter(o, LevelMethod(K, 1), channel, &hr)) return hr;
+  if (minLevelDB == nullptr || maxLevelDB == nullptr || stepping == nullptr) return E_POINTER;
+  if (channel >= levels.size()) return E_INVALIDARG;
+  *minLevelDB = range.min;
+  *maxLevelDB = range.max;
+  *stepping = range.step;
+  return S_OK;
+}
+
+template <class I, LevelKind K>
+HRESULT LevelControl<I, K>::GetLevel(UINT channel, float* levelDB) {
+  HRESULT hr;
+  if (Enter(o, LevelMethod(K, 2), channel, &hr)) return hr;
+  if (levelDB == nullptr) return E_POINTER;
+  if (channel >= levels.size()) return E_INVALIDARG;
+  *levelDB = levels[channel];
+  return S_OK;
+}
+
+template <class I, LevelKind K>
+HRESULT LevelControl<I, K>::SetLevel(UINT channel, float levelDB, LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, LevelMethod(K, 3), channel, &hr)) return hr;
+  if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
+  levels[channel] = levelDB;
+  return S_OK;
+}
+
+template class LevelControl<IAudioVolumeLevel, kVolume>;
+template class LevelControl<IAudioBass, kBass>;
+template class LevelControl<IAudioTreble, kTreble>;
+template class LevelControl<IAudioMidrange, kMidrange>;
+
+// ---- Mute and switches ----------------------------------------------------------------------
+
+HRESULT MuteControl::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IAudioMute, static_cast<IAudioMute*>(this)}});
+}
+
+HRESULT MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, kMuteSetMute, &hr)) return hr;
+  value = mute;  // a part's mute answers S_OK whether or not the state changes
+  return S_OK;
+}
+
+HRESULT MuteControl::GetMute(BOOL* mute) {
+  HRESULT hr;
+  if (Enter(o, kMuteGetMute, &hr)) return hr;
+  if (mute == nullptr) return E_POINTER;
+  *mute = value;
+  return S_OK;
+}
+
+template <class I, Itf F, Method Get, Method Set>
+HRESULT SwitchControl<I, F, Get, Set>::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {F, static_cast<I*>(this)}});
+}
+
+template <class I, Itf F, Method Get, Method Set>
+HRESULT SwitchControl<I, F, Get, Set>::GetEnabled(BOOL* enabled) {
+  HRESULT hr;
+  if (Enter(o, Get, &hr)) return hr;
+  if (enabled == nullptr) return E_POINTER;
+  *enabled = value;
+  return S_OK;
+}
+
+template <class I, Itf F, Method Get, Method Set>
+HRESULT SwitchControl<I, F, Get, Set>::SetEnabled(BOOL enable, LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, Set, &hr)) return hr;
+  value = enable;
+  return S_OK;
+}
+
+template class SwitchControl<IAudioAutoGainControl, Itf::IAudioAutoGainControl, kAgcGetEnabled,
+                             kAgcSetEnabled>;
+template class SwitchControl<IAudioLoudness, Itf::IAudioLoudness, kLoudnessGetEnabled,
+                             kLoudnessSetEnabled>;
+
+// ---- Endpoint volume ------------------------------------------------------------------------
+
+HRESULT EndpointVolume::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IAudioEndpointVolume, static_cast<IAudioEndpointVolume*>(this)}});
+}
+
+HRESULT EndpointVolume::GetChannelCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, kEvGetChannelCount, &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(levels.size());
+  return S_OK;
+}
+
+// Moves every channel by the same amount so that the highest lands exactly on the level; a
+// channel the move would take below the minimum stays at the minimum.
+HRESULT EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, kEvSetMasterVolumeLevel, &hr)) return hr;
+  if (!InRange(range, levelDB)) return E_INVALIDARG;
+  if (levels.empty()) return S_OK;
+  float highest = levels[0];
+  for (float level : levels) highest = level > highest ? level : highest;
+  const double move = static_cast<double>(levelDB) - static_cast<double>(highest);
+  for (float& level : levels) {
+    if (level == highest) {
+      level = levelDB;
+    } else {
+      const float moved = static_cast<float>(static_cast<double>(level) + move);
+      level = moved < range.min ? range.min : moved;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
+  HRESULT hr;
+  if (Enter(o, kEvGetMasterVolumeLevel, &hr)) return hr;
+  if (levelDB == nullptr) return E_POINTER;
+  // With no channel at all the master stands at the bottom of the range.
+  float highest = levels.empty() ? range.min : levels[0];
+  for (float level : levels) highest = level > highest ? level : highest;
+  *levelDB = highest;
+  return S_OK;
+}
+
+HRESULT EndpointVolume::SetChannelVolumeLevel(UINT channel, float levelDB,
+                                              LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, kEvSetChannelVolumeLevel, channel, &hr)) return hr;
+  if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
+  levels[channel] = levelDB;
+  return S_OK;
+}
+
+HRESULT EndpointVolume::GetChannelVolumeLevel(UINT channel, float* levelDB) {
+  HRESULT hr;
+  if (Enter(o, kEvGetChannelVolumeLevel, channel, &hr)) return hr;
+  if (levelDB == nullptr) return E_POINTER;
+  if (channel >= levels.size()) return E_INVALIDARG;
+  *levelDB = levels[channel];
+  return S_OK;
+}
+
+HRESULT EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventContext*/) {
+  HRESULT hr;
+  if (Enter(o, kEvSetMute, &hr)) return hr;
+  const bool changed = (mute != 0) != (newMute != 0);
+  mute = newMute;
+  return changed ? S_OK : S_FALSE;
+}
+
+HRESULT EndpointVolume::GetMute(BOOL* out) {
+  HRESULT hr;
+  if (Enter(o, kEvGetMute, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  *out = mute;
+  return S_OK;
+}
+
+HRESULT EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) {
+  HRESULT hr;
+  if (Enter(o, kEvGetVolumeRange, &hr)) return hr;
+  if (minDB == nullptr || maxDB == nullptr || incrementDB == nullptr) return E_POINTER;
+  *minDB = range.min;
+  *maxDB = range.max;
+  *incrementDB = range.step;
+  return S_OK;
+}
+
+// ---- Parts lists, parts, connectors, topologies ---------------------------------------------
+
+HRESULT PartsList::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IPartsList, static_cast<IPartsList*>(this)}});
+}
+
+HRESULT PartsList::GetCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, kListGetCount, &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(parts.size());
+  return S_OK;
+}
+
+HRESULT PartsList::GetPart(UINT index, IPart** part) {
+  HRESULT hr;
+  if (Enter(o, kListGetPart, index, &hr)) return hr;
+  if (part == nullptr) return E_POINTER;
+  if (index >= parts.size()) return E_INVALIDARG;
+  Node* node = parts[index];
+  *part = static_cast<IPart*>(node);
+  Handout(node->o);
+  return S_OK;
+}
+
+HRESULT Node::QueryInterface(REFIID iid, void** out) {
+  if (kind == NodeKind::Part) {
+    return DoQueryInterface(o, iid, out,
+                            {{Itf::IUnknown, static_cast<IUnknown*>(static_cast<IPart*>(this))},
+                             {Itf::IPart, static_cast<IPart*>(this)}});
+  }
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(static_cast<IPart*>(this))},
+                           {Itf::IPart, static_cast<IPart*>(this)},
+                           {Itf::IConnector, static_cast<IConnector*>(this)}});
+}
+
+HRESULT Node::GetName(LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, kPartGetName, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  if (!name) return E_FAIL;
+  return HandTaskString(wideName, out);
+}
+
+HRESULT Node::EnumPartsIncoming(IPartsList** parts) {
+  HRESULT hr;
+  if (Enter(o, kPartEnumPartsIncoming, &hr)) return hr;
+  if (parts == nullptr) return E_POINTER;
+  if (!incoming) return E_NOTFOUND;
+  *parts = incoming.get();
+  Handout(incoming->o);
+  return S_OK;
+}
+
+HRESULT Node::EnumPartsOutgoing(IPartsList** parts) {
+  HRESULT hr;
+  if (Enter(o, kPartEnumPartsOutgoing, &hr)) return hr;
+  if (parts == nullptr) return E_POINTER;
+  if (!outgoing) return E_NOTFOUND;
+  *parts = outgoing.get();
+  Handout(outgoing->o);
+  return S_OK;
+}
+
+HRESULT Node::GetTopologyObject(IDeviceTopology** out) {
+  HRESULT hr;
+  if (Enter(o, kPartGetTopologyObject, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  *out = topology;
+  Handout(topology->o);
+  return S_OK;
+}
+
+namespace {
+
+template <class I, class T>
+HRESULT HandControl(T* control, void** out) {
+  if (control == nullptr) return E_NOINTERFACE;
+  *out = static_cast<I*>(control);
+  Handout(control->o);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
+  const Itf itf = InterfaceOf(iid);
+  HRESULT hr;
+  if (Enter(o, kPartActivate, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (object == nullptr) return E_POINTER;
+  switch (itf) {
+    case Itf::IAudioVolumeLevel:
+      return HandControl<IAudioVolumeLevel>(volume.get(), object);
+    case Itf::IAudioBass:
+      return HandControl<IAudioBass>(bass.get(), object);
+    case Itf::IAudioTreble:
+      return HandControl<IAudioTreble>(treble.get(), object);
+    case Itf::IAudioMidrange:
+      return HandControl<IAudioMidrange>(midrange.get(), object);
+    case Itf::IAudioMute:
+      return HandControl<IAudioMute>(mute.get(), object);
+    case Itf::IAudioAutoGainControl:
+      return HandControl<IAudioAutoGainControl>(agc.get(), object);
+    case Itf::IAudioLoudness:
+      return HandControl<IAudioLoudness>(loudness.get(), object);
+    default:
+      return E_NOINTERFACE;
+  }
+}
+
+HRESULT Node::GetConnectedTo(IConnector** out) {
+  HRESULT hr;
+  if (Enter(o, kConnectorGetConnectedTo, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  if (connectedTo == nullptr) return E_NOTFOUND;
+  *out = static_cast<IConnector*>(connectedTo);
+  Handout(connectedTo->o);
+  return S_OK;
+}
+
+HRESULT Topology::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IDeviceTopology, static_cast<IDeviceTopology*>(this)}});
+}
+
+HRESULT Topology::GetConnectorCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, kTopologyGetConnectorCount, &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(connectors.size());
+  return S_OK;
+}
+
+HRESULT Topology::GetConnector(UINT index, IConnector** connector) {
+  HRESULT hr;
+  if (Enter(o, kTopologyGetConnector, index, &hr)) return hr;
+  if (connector == nullptr) return E_POINTER;
+  if (index >= connectors.size()) return E_INVALIDARG;
+  Node* node = connectors[index];
+  *connector = static_cast<IConnector*>(node);
+  Handout(node->o);
+  return S_OK;
+}
+
+// ---- Endpoints ------------------------------------------------------------------------------
+
+HRESULT PropertyStore::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IPropertyStore, static_cast<IPropertyStore*>(this)}});
+}
+
+HRESULT PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
+  HRESULT hr;
+  if (Enter(o, kStoreGetValue, &hr)) return hr;
+  if (value == nullptr) return E_POINTER;
+  // A property the endpoint lacks reads as an empty value, as on Windows. The string belongs
+  // to the value (PropVariantClear frees it) and is not a handed-out string.
+  if (key.pid == PKEY_Device_FriendlyName.pid && key.fmtid == PKEY_Device_FriendlyName.fmtid &&
+      device->name) {
+    LPWSTR copy = AllocTaskString(device->wideName, /*counted=*/false);
+    if (copy == nullptr) return E_OUTOFMEMORY;
+    PropVariantInit(value);
+    value->vt = VT_LPWSTR;
+    value->pwszVal = copy;
+    return S_OK;
+  }
+  PropVariantInit(value);
+  return S_OK;
+}
+
+HRESULT Device::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IMMDevice, static_cast<IMMDevice*>(this)}});
+}
+
+HRESULT Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activationParams*/,
+                         void** object) {
+  const Itf itf = InterfaceOf(iid);
+  HRESULT hr;
+  if (Enter(o, kDeviceActivate, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (object == nullptr) return E_POINTER;
+  if (itf == Itf::IAudioEndpointVolume && volume) {
+    *object = static_cast<IAudioEndpointVolume*>(volume.get());
+    Handout(volume->o);
+    return S_OK;
+  }
+  if (itf == Itf::IDeviceTopology && hasTopology) {
+    *object = static_cast<IDeviceTopology*>(&topology);
+    Handout(topology.o);
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+HRESULT Device::OpenPropertyStore(DWORD access, IPropertyStore** out) {
+  HRESULT hr;
+  if (Enter(o, kDeviceOpenPropertyStore, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  // Writing endpoint properties takes rights an application does not have.
+  if (access != STGM_READ) return static_cast<HRESULT>(0x80070005u);  // E_ACCESSDENIED
+  *out = &store;
+  Handout(store.o);
+  return S_OK;
+}
+
+HRESULT Device::GetId(LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, kDeviceGetId, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  return HandTaskString(wideId, out);
+}
+
+HRESULT Collection::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IMMDeviceCollection, static_cast<IMMDeviceCollection*>(this)}});
+}
+
+HRESULT Collection::GetCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, kCollectionGetCount, &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(devices.size());
+  return S_OK;
+}
+
+HRESULT Collection::Item(UINT index, IMMDevice** device) {
+  HRESULT hr;
+  if (Enter(o, kCollectionItem, index, &hr)) return hr;
+  if (device == nullptr) return E_POINTER;
+  if (index >= devices.size()) return E_INVALIDARG;
+  *device = devices[index];
+  Handout(devices[index]->o);
+  return S_OK;
+}
+
+HRESULT Enumerator::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out,
+                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
+                           {Itf::IMMDeviceEnumerator, static_cast<IMMDeviceEnumerator*>(this)}});
+}
+
+HRESULT Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
+                                       IMMDeviceCollection** devices) {
+  HRESULT hr;
+  if (Enter(o, kEnumAudioEndpoints, &hr)) return hr;
+  if (devices == nullptr) return E_POINTER;
+  if (flow < eRender || flow > eAll || (stateMask & ~DEVICE_STATEMASK_ALL) != 0) {
+    return E_INVALIDARG;
+  }
+  Card& card = *o.card;
+  std::unique_ptr<Collection>& slot = card.collections[flow][stateMask];
+  if (!slot) {
+    // Made once per flow and mask, on first request.
+    auto made = std::unique_ptr<Collection>(new (std::nothrow) Collection);
+    if (!made) return E_OUTOFMEMORY;
+    made->o.card = &card;
+    made->o.fail = card.fail.table.get();
+    try {
+      for (const auto& device : card.endpoints) {
+        const bool flowMatches =
+            flow == eAll || (flow == eRender) == (device->flow == Flow::Render);
+        if (flowMatches && (device->state & stateMask) != 0) {
+          made->devices.push_back(device.get());
+        }
+      }
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    slot = std::move(made);
+  }
+  *devices = slot.get();
+  Handout(slot->o);
+  return S_OK;
+}
+
+HRESULT Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) {
+  HRESULT hr;
+  if (Enter(o, kGetDefaultAudioEndpoint, &hr)) return hr;
+  if (endpoint == nullptr) return E_POINTER;
+  if ((flow != eRender && flow != eCapture) || role < eConsole || role > eCommunications) {
+    return E_INVALIDARG;
+  }
+  Device* device = o.card->defaults[flow];
+  if (device == nullptr) return E_NOTFOUND;
+  *endpoint = device;
+  Handout(device->o);
+  return S_OK;
+}
+
+HRESULT Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
+  HRESULT hr;
+  if (Enter(o, kGetDevice, &hr)) return hr;
+  if (id == nullptr || device == nullptr) return E_POINTER;
+  std::size_t length = 0;
+  while (id[length] != 0) ++length;
+  Device* found = nullptr;
+  try {
+    auto it = o.card->byId.find(std::u16string(id, length));
+    if (it != o.card->byId.end()) found = it->second;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  if (found == nullptr) return E_NOTFOUND;
+  *device = found;
+  Handout(found->o);
+  return S_OK;
+}
+
+}  // namespace tavinsim
