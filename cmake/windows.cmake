@@ -1,0 +1,31 @@
+# Settings of the 32-bit Windows build (included by the top-level CMakeLists.txt on WIN32,
+# before src/ is added). The toolchain is cmake/mingw-w64-i686.cmake.
+
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  message(FATAL_ERROR "TavinSound.dll is a 32-bit library: use cmake/mingw-w64-i686.cmake")
+endif()
+
+# Levels are single-precision decibels and the percent scale rounds to single precision at
+# each step. x87 arithmetic keeps intermediates in extended precision, which changes some
+# readings; with SSE2 every float operation is rounded as written, as on the other builds.
+add_compile_options(-msse2 -mfpmath=sse)
+
+# A host may call with the stack aligned to 4 bytes only (all the 32-bit Windows ABI
+# promises); GCC otherwise assumes 16 and may spill SSE values with aligned moves.
+add_compile_options(-mincoming-stack-boundary=2)
+
+# The DLL imports system DLLs only: the GCC and C++ runtimes are linked in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The DLL and every program beside it in bin/ (Windows finds a DLL next to the program that
+# loads it); the import library in lib/.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+
+# The Windows test hosts (run under Wine from the Linux build's CTest, or by
+# scripts/windows-test.sh).
+option(TAVIN_BUILD_WINDOWS_TESTS "Build the Windows test hosts" ON)
+if(TAVIN_BUILD_WINDOWS_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
+endif()

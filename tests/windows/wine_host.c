@@ -1,0 +1,685 @@
+/* A Windows host for TavinSound.dll, run under Wine by the CTest tests (see
+ * cmake/windows-tests.cmake) or by scripts/windows-test.sh.
+ *
+ *   wine_host.exe path\to\TavinSound.dll
+ *
+ * It loads the DLL as a host does (LoadLibrary, GetProcAddress by name and by ordinal) and
+ * calls every export through its __stdcall pointer type from the public header, via the
+ * stack probe of stdcall_probe.h. What it expects is what the library does on the platform
+ * Wine gives it here: a null ALSA device, so one render and one capture endpoint, each with an
+ * endpoint volume whose master level and mute work (range -100..0 dB, S_FALSE for a mute that
+ * does not change) but whose channel calls answer E_NOTIMPL, and no device topology (its
+ * activation answers E_NOINTERFACE). Every topology scan therefore fails after the endpoint
+ * volume has been activated into its slot.
+ *
+ * One line per check; the last line is "N passed, N failed"; the exit code is 1 on any
+ * failure. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <tavinsound.h>
+
+#include "stdcall_probe.h"
+
+/* ---- Checks ------------------------------------------------------------------------------ */
+
+static int passed;
+static int failed;
+static char got_text[512];
+
+/* What a check saw, shown only when it fails. */
+static const char *got(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(got_text, sizeof got_text, format, args);
+  va_end(args);
+  return got_text;
+}
+
+static void check(int ok, const char *seen, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  printf("%s - ", ok ? "ok  " : "FAIL");
+  vprintf(format, args);
+  if (!ok && seen != NULL && seen[0] != '\0') printf(" (got %s)", seen);
+  printf("\n");
+  va_end(args);
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+  }
+}
+
+/* ---- The exports, as a host sees them ----------------------------------------------------- */
+
+/* name, ordinal, bytes of arguments (the stdcall decoration) */
+#define TAVIN_EXPORTS(X)            \
+  X(GetMasterVolume, 1, 4)          \
+  X(SetMasterVolume, 2, 8)          \
+  X(GetMasterMute, 3, 4)            \
+  X(SetMasterMute, 4, 8)            \
+  X(OpenSoundCard, 5, 12)           \
+  X(CloseSoundCard, 6, 4)           \
+  X(SetLinePlayBack, 7, 8)          \
+  X(SetLinePlayBackMute, 8, 8)      \
+  X(GetLinePlayBackMute, 9, 4)      \
+  X(SetMicPlayBack, 10, 8)          \
+  X(SetMicPlayBackMute, 11, 8)      \
+  X(GetMicPlayBackMute, 12, 4)      \
+  X(SetMicBoost, 13, 8)             \
+  X(GetMicBoost, 14, 4)             \
+  X(GetNoMonitor, 15, 4)            \
+  X(SetNoMonitor, 16, 8)            \
+  X(GetLinePlayBack, 17, 4)         \
+  X(GetMicPlayBack, 18, 4)          \
+  X(GetEQRange, 19, 12)             \
+  X(SetBass, 20, 12)                \
+  X(GetBass, 21, 8)                 \
+  X(SetTreble, 22, 12)              \
+  X(GetTreble, 23, 8)               \
+  X(SetMidRange, 24, 12)            \
+  X(GetMidRange, 25, 8)             \
+  X(GetMicRecordVolume, 26, 4)      \
+  X(SetMicRecordVolume, 27, 8)      \
+  X(GetLineRecordVolume, 28, 4)     \
+  X(SetLineRecordVolume, 29, 8)     \
+  X(OpenDefaultDevices, 30, 0)      \
+  X(GetDeviceNames, 31, 12)         \
+  X(GetNumberPlayDevices, 32, 4)    \
+  X(GetNumberRecordDevices, 33, 4)  \
+  X(GetPlayBackDevice, 34, 12)      \
+  X(GetRecordDevice, 35, 12)        \
+  X(OpenVirtual_1, 36, 4)           \
+  X(CloseVirtual_1, 37, 0)          \
+  X(GetVirtualVolume, 38, 4)        \
+  X(SetVirtualVolume, 39, 8)        \
+  X(SetVirtualMute, 40, 8)          \
+  X(GetVirtualMute, 41, 4)          \
+  X(GetMicSliderBoost, 42, 4)       \
+  X(GetMicSliderDetails, 43, 16)    \
+  X(SetMicSliderBoost, 44, 8)
+
+#define EXPORT_COUNT 44
+
+enum {
+#define X(name, ordinal, bytes) ORD_##name = ordinal,
+  TAVIN_EXPORTS(X)
+#undef X
+};
+
+struct Export {
+  const char *name;
+  int ordinal;
+  uint32_t bytes;
+  void *address;
+  int calls;
+  int faults; /* calls that broke the convention */
+};
+
+static struct Export exports[EXPORT_COUNT + 1] = {
+    {0},
+#define X(name, ordinal, bytes) {#name, ordinal, bytes, 0, 0, 0},
+    TAVIN_EXPORTS(X)
+#undef X
+};
+
+static uint32_t call_count;
+
+static void probe_arm(int ordinal) {
+  probe_target = exports[ordinal].address;
+  probe_bytes = exports[ordinal].bytes;
+  probe_misalign = (call_count++ % 4) * 4;
+}
+
+static void probe_check(int ordinal) {
+  static const char *const kState[7] = {"EBX", "ESI", "EDI", "EBP", "x87 control word",
+                                        "x87 stack top", "MXCSR"};
+  struct Export *e = &exports[ordinal];
+  ++e->calls;
+  int fault = 0;
+  if (probe_return_esp != probe_call_esp + e->bytes) {
+    printf("       %s removed %d bytes of arguments, expected %u\n", e->name,
+           (int)(probe_return_esp - probe_call_esp), e->bytes);
+    fault = 1;
+  }
+  for (int i = 0; i < 7; ++i) {
+    if (probe_before[i] != probe_after[i]) {
+      printf("       %s changed %s: %08x -> %08x\n", e->name, kState[i], probe_before[i],
+             probe_after[i]);
+      fault = 1;
+    }
+  }
+  e->faults += fault;
+}
+
+/* Calls an export through its stdcall pointer type from the public header. The thunk's
+ * address is read from a volatile object, so the compiler knows nothing of the callee but the
+ * pointer type: the call is made exactly as a host makes it. */
+static void *volatile probe_entry = (void *)probe_thunk;
+static int probe_result;
+static int probe_finish(int ordinal) {
+  probe_check(ordinal);
+  return probe_result;
+}
+#define CALL(name, ...)                                                                \
+  (probe_arm(ORD_##name), probe_result = ((__typeof__(&name))probe_entry)(__VA_ARGS__), \
+   probe_finish(ORD_##name))
+#define CALL_VOID(name, ...)                                               \
+  (probe_arm(ORD_##name), ((__typeof__(&name))probe_entry)(__VA_ARGS__), \
+   probe_check(ORD_##name))
+
+/* ---- Helpers ------------------------------------------------------------------------------ */
+
+#define SENTINEL 0x5A
+#define UNSET_STATUS (-77)
+
+struct Endpoint {
+  char name[1024];
+  char id[TAVIN_NAME_BUFFER_SIZE];
+};
+
+static int untouched(const char *buffer, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if ((unsigned char)buffer[i] != SENTINEL) return 0;
+  }
+  return 1;
+}
+
+static void last_chars_in_case(char *out, const char *id, size_t count, int upper) {
+  size_t length = strlen(id);
+  const char *tail = length > count ? id + length - count : id;
+  size_t i = 0;
+  for (; tail[i] != '\0'; ++i) {
+    char c = tail[i];
+    if (upper && c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    out[i] = c;
+  }
+  out[i] = '\0';
+}
+
+/* ---- The accessors of the sound card, with fixed arguments -------------------------------- */
+
+/* One call of an accessor; returns its result and writes its status. Arguments are plain
+ * in-range values: 50 percent, state on, -3 dB. */
+static int call_accessor(int ordinal, int *status) {
+  double level = 0.0;
+  int minimum = 0;
+  int maximum = 0;
+  int step = 0;
+  switch (ordinal) {
+    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
+    case ORD_SetMasterVolume: return CALL(SetMasterVolume, 50, status);
+    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
+    case ORD_SetMasterMute: return CALL(SetMasterMute, 1, status);
+    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, 50, status);
+    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, 1, status);
+    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
+    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, 50, status);
+    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, 1, status);
+    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
+    case ORD_SetMicBoost: return CALL(SetMicBoost, 1, status);
+    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
+    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
+    case ORD_SetNoMonitor: return CALL(SetNoMonitor, 1, status);
+    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
+    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
+    case ORD_SetBass: return CALL(SetBass, -3.0, status);
+    case ORD_GetBass: return CALL(GetBass, &level, status);
+    case ORD_SetTreble: return CALL(SetTreble, -3.0, status);
+    case ORD_GetTreble: return CALL(GetTreble, &level, status);
+    case ORD_SetMidRange: return CALL(SetMidRange, -3.0, status);
+    case ORD_GetMidRange: return CALL(GetMidRange, &level, status);
+    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
+    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, 50, status);
+    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
+    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, 50, status);
+    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
+    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, 50, status);
+    case ORD_SetVirtualMute: return CALL(SetVirtualMute, 1, status);
+    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
+    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
+    case ORD_GetMicSliderDetails: return CALL(GetMicSliderDetails, status, &minimum, &maximum, &step);
+    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, 6, status);
+    default: return -12345;
+  }
+}
+
+struct AccessorCase {
+  int ordinal;
+  int status;
+  int result;
+};
+
+/* Runs a table of accessor calls; one check line per row. */
+static void check_accessors(const char *when, const struct AccessorCase *cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int status = UNSET_STATUS;
+    int result = call_accessor(cases[i].ordinal, &status);
+    check(status == cases[i].status && result == cases[i].result,
+          got("status %d, result %d", status, result), "%s: %s gives status %d, result %d", when,
+          exports[cases[i].ordinal].name, cases[i].status, cases[i].result);
+  }
+}
+
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+
+/* The sound-card accessors whose controls live in the device topology: never found here. */
+static const struct AccessorCase kTopologyControlsMissing[] = {
+    {ORD_SetLinePlayBack, 1, 0},     {ORD_GetLinePlayBack, 1, 0},
+    {ORD_SetMicPlayBack, 1, 0},      {ORD_GetMicPlayBack, 1, 0},
+    {ORD_SetLinePlayBackMute, 1, 0}, {ORD_GetLinePlayBackMute, 1, 0},
+    {ORD_SetMicPlayBackMute, 1, 0},  {ORD_GetMicPlayBackMute, 1, 0},
+    {ORD_SetMicBoost, 1, 0},         {ORD_GetMicBoost, 1, 0},
+    {ORD_SetNoMonitor, 1, 0},        {ORD_GetNoMonitor, 1, 0},
+    {ORD_SetBass, 1, 1},             {ORD_GetBass, 1, 1},
+    {ORD_SetTreble, 1, 1},           {ORD_GetTreble, 1, 1},
+    {ORD_SetMidRange, 1, 1},         {ORD_GetMidRange, 1, 1},
+    {ORD_GetMicSliderBoost, 1, 0},   {ORD_GetMicSliderDetails, 1, 1},
+    {ORD_SetMicSliderBoost, 1, 1},
+};
+
+/* ---- The scenario ------------------------------------------------------------------------- */
+
+static int check_exports(HMODULE dll) {
+  int resolved = 1;
+  for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
+    struct Export *e = &exports[ordinal];
+    void *by_name = (void *)GetProcAddress(dll, e->name);
+    void *by_ordinal = (void *)GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
+    e->address = by_name;
+    if (by_name == NULL) resolved = 0;
+    check(by_name != NULL && by_name == by_ordinal,
+          got("%p by name, %p by ordinal", by_name, by_ordinal),
+          "export %s is ordinal %d", e->name, ordinal);
+  }
+  check(GetProcAddress(dll, MAKEINTRESOURCEA(EXPORT_COUNT + 1)) == NULL, "",
+        "no export beyond ordinal %d", EXPORT_COUNT);
+  int decorated = 0;
+  char name[128];
+  for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
+    snprintf(name, sizeof name, "%s@%u", exports[ordinal].name, exports[ordinal].bytes);
+    if (GetProcAddress(dll, name) != NULL) ++decorated;
+    snprintf(name, sizeof name, "_%s@%u", exports[ordinal].name, exports[ordinal].bytes);
+    if (GetProcAddress(dll, name) != NULL) ++decorated;
+  }
+  check(decorated == 0, got("%d found", decorated),
+        "no export is reachable by a decorated name (Name@N, _Name@N)");
+  return resolved;
+}
+
+static void check_before_open(void) {
+  static const struct AccessorCase kNotOpen[] = {
+      {ORD_GetMasterVolume, 3, 0},     {ORD_SetMasterVolume, 3, 0},
+      {ORD_GetMasterMute, 3, 0},       {ORD_SetMasterMute, 3, 0},
+      {ORD_SetLinePlayBack, 3, 0},     {ORD_GetLinePlayBack, 3, 0},
+      {ORD_SetMicPlayBack, 3, 0},      {ORD_GetMicPlayBack, 3, 0},
+      {ORD_SetLinePlayBackMute, 3, 0}, {ORD_GetLinePlayBackMute, 3, 0},
+      {ORD_SetMicPlayBackMute, 3, 0},  {ORD_GetMicPlayBackMute, 3, 0},
+      {ORD_SetMicBoost, 3, 0},         {ORD_GetMicBoost, 3, 0},
+      {ORD_SetNoMonitor, 3, 0},        {ORD_GetNoMonitor, 3, 0},
+      {ORD_SetBass, 3, 1},             {ORD_GetBass, 3, 1},
+      {ORD_SetTreble, 3, 1},           {ORD_GetTreble, 3, 1},
+      {ORD_SetMidRange, 3, 1},         {ORD_GetMidRange, 3, 1},
+      {ORD_GetMicRecordVolume, 3, 0},  {ORD_SetMicRecordVolume, 3, 0},
+      {ORD_GetLineRecordVolume, 3, 0}, {ORD_SetLineRecordVolume, 3, 0},
+      {ORD_GetMicSliderBoost, 3, 0},   {ORD_GetMicSliderDetails, 3, 1},
+      {ORD_SetMicSliderBoost, 3, 1},
+      /* The virtual device's accessors test only their own slot. */
+      {ORD_GetVirtualVolume, 1, 0},    {ORD_SetVirtualVolume, 1, 0},
+      {ORD_GetVirtualMute, 1, 0},      {ORD_SetVirtualMute, 1, 0},
+  };
+  check_accessors("after load", kNotOpen, COUNT(kNotOpen));
+
+  double minimum = 7, maximum = 7, step = 7;
+  int result = CALL(GetEQRange, &minimum, &maximum, &step);
+  check(result == 3, got("%d", result), "after load: GetEQRange returns 3");
+
+  char names[3][TAVIN_NAME_BUFFER_SIZE];
+  memset(names, SENTINEL, sizeof names);
+  CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  check(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
+  result = CALL(CloseSoundCard, 1);
+  check(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
+}
+
+/* Lists one direction; fills `first` with endpoint 0. Returns the count (0 on failure). */
+static int check_listing(int render, struct Endpoint *first) {
+  const char *what = render ? "playback" : "recording";
+  int count = -1;
+  int result = render ? CALL(GetNumberPlayDevices, &count) : CALL(GetNumberRecordDevices, &count);
+  check(result == 0 && count >= 1, got("result %d, count %d", result, count),
+        "%s endpoints: %d counted, result 0", what, count);
+  if (result != 0 || count < 1) return 0;
+
+  for (int i = 0; i < count; ++i) {
+    struct Endpoint e;
+    memset(&e, SENTINEL, sizeof e);
+    result = render ? CALL(GetPlayBackDevice, (unsigned)i, e.name, e.id)
+                    : CALL(GetRecordDevice, (unsigned)i, e.name, e.id);
+    int named = memchr(e.name, '\0', sizeof e.name) != NULL && e.name[0] != '\0';
+    int identified = memchr(e.id, '\0', sizeof e.id) != NULL && e.id[0] != '\0';
+    check(result == 0 && named && identified,
+          got("result %d, name %s, identifier %s", result, named ? "set" : "missing",
+              identified ? "set" : "missing"),
+          "%s endpoint %d: name \"%s\", identifier \"%s\"", what, i, named ? e.name : "",
+          identified ? e.id : "");
+    if (i == 0) *first = e;
+  }
+
+  /* Past the end: playback answers -1, recording the number of endpoints; nothing written. */
+  const unsigned past[2] = {(unsigned)count, 0xFFFFFFFFu};
+  for (int k = 0; k < 2; ++k) {
+    struct Endpoint e;
+    memset(&e, SENTINEL, sizeof e);
+    result = render ? CALL(GetPlayBackDevice, past[k], e.name, e.id)
+                    : CALL(GetRecordDevice, past[k], e.name, e.id);
+    int expected = render ? -1 : count;
+    int clean = untouched((const char *)&e, sizeof e);
+    check(result == expected && clean,
+          got("result %d, buffers %s", result, clean ? "untouched" : "written"),
+          "%s index %u is out of range: result %d, buffers untouched", what, past[k], expected);
+  }
+  return count;
+}
+
+/* The virtual device: lookups by identifier and the mute of its endpoint volume. */
+static void check_virtual(const struct Endpoint *play, const struct Endpoint *rec) {
+  char upper8[16], lower8[16];
+  last_chars_in_case(upper8, play->id, 8, 1);
+  last_chars_in_case(lower8, play->id, 8, 0);
+
+  /* OpenVirtual_1 answers 1 whenever the device topology is missing, found or not; whether
+   * the lookup found the endpoint shows in the slot (GetVirtualMute status 0 or 1). */
+  const struct {
+    const char *what;
+    const char *text;
+    int found;
+  } kLookups[] = {
+      {"the whole playback identifier", play->id, 1},
+      {"its last 8 characters in upper case", upper8, 1},
+      {"its last 8 characters in lower case", lower8, 1},
+      {"the empty text (first playback endpoint)", "", 1},
+      {"a text found in no identifier", "no such endpoint", 0},
+      {"a recording endpoint's whole identifier", rec->id, 0},
+  };
+  for (size_t i = 0; i < COUNT(kLookups); ++i) {
+    int result = CALL(OpenVirtual_1, kLookups[i].text);
+    int status = UNSET_STATUS;
+    int mute = CALL(GetVirtualMute, &status);
+    int expected_status = kLookups[i].found ? 0 : 1;
+    check(result == 1 && status == expected_status && mute == 0,
+          got("result %d, GetVirtualMute status %d", result, status),
+          "OpenVirtual_1 with %s \"%s\": result 1 (no topology), endpoint %s", kLookups[i].what,
+          kLookups[i].text, kLookups[i].found ? "found" : "not found");
+  }
+
+  /* A lookup that found a device marks the card open: the card's accessors now report a
+   * missing control rather than a closed card. Left open on the whole identifier. */
+  CALL(OpenVirtual_1, play->id);
+  int status = UNSET_STATUS;
+  CALL(GetMasterMute, &status);
+  check(status == 1, got("%d", status),
+        "after OpenVirtual_1 found its device, GetMasterMute reports status 1, not 3");
+
+  /* Mute: the platform answers S_FALSE when the state does not change, which SetVirtualMute
+   * reports as status 1. The state crosses unchanged, all 32 bits of it. */
+  static const struct {
+    int set;
+    int status; /* of SetVirtualMute */
+    int read;   /* GetVirtualMute afterwards */
+  } kMutes[] = {
+      {1, 0, 1}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {256, 0, 256}, {0, 0, 0},
+  };
+  for (size_t i = 0; i < COUNT(kMutes); ++i) {
+    int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
+    int result = CALL(SetVirtualMute, kMutes[i].set, &set_status);
+    int read = CALL(GetVirtualMute, &get_status);
+    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+              read == kMutes[i].read,
+          got("result %d status %d, then %d status %d", result, set_status, read, get_status),
+          "SetVirtualMute(%d) reports status %d; GetVirtualMute then reads %d", kMutes[i].set,
+          kMutes[i].status, kMutes[i].read);
+  }
+
+  /* The virtual volume goes through channels, which this endpoint volume does not offer. */
+  static const struct AccessorCase kChannels[] = {
+      {ORD_GetVirtualVolume, 2, 0},
+      {ORD_SetVirtualVolume, 2, 50},
+  };
+  check_accessors("virtual device (no channel calls)", kChannels, COUNT(kChannels));
+}
+
+/* OpenSoundCard's code for each combination of texts; which endpoint volumes were activated. */
+static void check_open_codes(const struct Endpoint *play, const struct Endpoint *rec) {
+  char play8[16], rec8[16];
+  last_chars_in_case(play8, play->id, 8, 0);
+  last_chars_in_case(rec8, rec->id, 8, 1);
+  const char *none = "no such endpoint";
+  /* Every attempted scan fails here (no topology): the code is the exclusive-or of
+   * playback 1, microphone 3, line 6 over the texts that are not empty. An endpoint volume is
+   * activated whenever its lookup finds the endpoint. Texts are labelled in the output:
+   * P and R are the playback and recording identifiers, P8/R8 their last 8 characters. */
+  const struct {
+    const char *label;
+    const char *playback, *mic, *line;
+    int code;
+    int master, mic_volume, line_volume; /* 1: slot filled */
+  } kOpens[] = {
+      {"\"\", \"\", \"\"", "", "", "", 0, 0, 0, 0},
+      {"P8 lower, \"\", \"\"", play8, "", "", 1, 1, 0, 0},
+      {"\"\", R8 upper, \"\"", "", rec8, "", 3, 0, 1, 0},
+      {"\"\", \"\", R", "", "", rec->id, 6, 0, 0, 1},
+      {"P, R, \"\"", play->id, rec->id, "", 2, 1, 1, 0},
+      {"P, \"\", R8 upper", play->id, "", rec8, 7, 1, 0, 1},
+      {"\"\", R, R", "", rec->id, rec->id, 5, 0, 1, 1},
+      {"none, none, none", none, none, none, 4, 0, 0, 0},
+      {"R, P, P (wrong directions)", rec->id, play->id, play->id, 4, 0, 0, 0},
+      {"P, R, R", play->id, rec->id, rec->id, 4, 1, 1, 1},
+  };
+  for (size_t i = 0; i < COUNT(kOpens); ++i) {
+    int code = CALL(OpenSoundCard, kOpens[i].playback, kOpens[i].mic, kOpens[i].line);
+    int master = UNSET_STATUS, mic = UNSET_STATUS, line = UNSET_STATUS;
+    CALL(GetMasterMute, &master);
+    CALL(GetMicRecordVolume, &mic);
+    CALL(GetLineRecordVolume, &line);
+    int ok = code == kOpens[i].code && master == (kOpens[i].master ? 0 : 1) &&
+             mic == (kOpens[i].mic_volume ? 0 : 1) && line == (kOpens[i].line_volume ? 0 : 1);
+    check(ok, got("%d; statuses %d %d %d", code, master, mic, line),
+          "OpenSoundCard(%s) returns %d; master, microphone, line endpoint volume %s %s %s",
+          kOpens[i].label, kOpens[i].code, kOpens[i].master ? "held" : "empty",
+          kOpens[i].mic_volume ? "held" : "empty", kOpens[i].line_volume ? "held" : "empty");
+  }
+
+  /* No scan succeeded, so no device name was stored. */
+  char names[3][TAVIN_NAME_BUFFER_SIZE];
+  memset(names, SENTINEL, sizeof names);
+  CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  check(untouched(names[0], sizeof names), "",
+        "GetDeviceNames writes nothing while no scan has succeeded");
+}
+
+/* With the card open on every endpoint: what works on this platform and what does not. */
+static void check_open_card(void) {
+  /* Master mute through the endpoint volume. SetMasterMute hands over the low 8 bits only
+   * and reports an unchanged state (S_FALSE) as status 1. */
+  static const struct {
+    int set;
+    int status;
+    int read;
+  } kMutes[] = {
+      {1, 0, 1}, {1, 1, 1}, {256, 0, 0}, {0, 1, 0}, {0x101, 0, 1}, {0, 0, 0},
+  };
+  for (size_t i = 0; i < COUNT(kMutes); ++i) {
+    int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
+    int result = CALL(SetMasterMute, kMutes[i].set, &set_status);
+    int read = CALL(GetMasterMute, &get_status);
+    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+              read == kMutes[i].read,
+          got("result %d status %d, then %d status %d", result, set_status, read, get_status),
+          "SetMasterMute(%d) reports status %d; GetMasterMute then reads %d", kMutes[i].set,
+          kMutes[i].status, kMutes[i].read);
+  }
+
+  /* The master volume goes through channels: E_NOTIMPL here. */
+  static const struct AccessorCase kChannels[] = {
+      {ORD_GetMasterVolume, 2, 0},
+      {ORD_SetMasterVolume, 2, 50},
+  };
+  check_accessors("card open (no channel calls)", kChannels, COUNT(kChannels));
+  check_accessors("card open (no topology)", kTopologyControlsMissing,
+                  COUNT(kTopologyControlsMissing));
+  double minimum = 7, maximum = 7, step = 7;
+  int result = CALL(GetEQRange, &minimum, &maximum, &step);
+  check(result == 1, got("%d", result), "card open (no topology): GetEQRange returns 1");
+
+  /* The recording volumes write and read the endpoint's master level (-100..0 dB): the
+   * percent scale round trip. About half the percentages read back one lower, and which ones
+   * depends on every step being rounded to single precision: 3, 4, 9 and 45 read back lower
+   * only then, 6 and 98 only then do not (x87 excess precision turns each of these around). */
+  static const struct {
+    int set;
+    int status;
+    int mic_read;  /* after SetMicRecordVolume */
+    int line_read; /* after SetLineRecordVolume */
+  } kLevels[] = {
+      {100, 0, 100, 100}, {99, 0, 99, 99}, {98, 0, 98, 98}, {51, 0, 50, 50},
+      {50, 0, 50, 50},    {45, 0, 44, 44}, {10, 0, 10, 10}, {9, 0, 8, 8},
+      {6, 0, 6, 6},       {4, 0, 3, 3},    {3, 0, 2, 2},    {2, 0, 1, 1},
+      {1, 0, 1, 1},
+      /* 0 is the range minimum for the microphone, 1 (maximum - 40 dB) for the line. */
+      {0, 0, 0, 1},
+      /* 150 asks for +3.52 dB: refused by the endpoint; the level stays where it was. */
+      {150, 2, 0, 1},
+  };
+  for (size_t i = 0; i < COUNT(kLevels); ++i) {
+    for (int line = 0; line < 2; ++line) {
+      int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
+      result = line ? CALL(SetLineRecordVolume, kLevels[i].set, &set_status)
+                    : CALL(SetMicRecordVolume, kLevels[i].set, &set_status);
+      int read = line ? CALL(GetLineRecordVolume, &get_status)
+                      : CALL(GetMicRecordVolume, &get_status);
+      int expected_read = line ? kLevels[i].line_read : kLevels[i].mic_read;
+      check(result == kLevels[i].set && set_status == kLevels[i].status && get_status == 0 &&
+                read == expected_read,
+            got("result %d status %d, then %d status %d", result, set_status, read, get_status),
+            "Set%sRecordVolume(%d) reports status %d; Get%sRecordVolume then reads %d",
+            line ? "Line" : "Mic", kLevels[i].set, kLevels[i].status, line ? "Line" : "Mic",
+            expected_read);
+    }
+  }
+}
+
+static void check_defaults(const struct Endpoint *play) {
+  CALL(CloseSoundCard, 0);
+  /* The default capture endpoint's name lacks "MIC": it is opened as the line input. */
+  int result = CALL(OpenDefaultDevices);
+  int master = UNSET_STATUS, mic = UNSET_STATUS, line = UNSET_STATUS;
+  CALL(GetMasterMute, &master);
+  CALL(GetMicRecordVolume, &mic);
+  CALL(GetLineRecordVolume, &line);
+  check(result == 0 && master == 0 && mic == 1 && line == 0,
+        got("result %d; statuses %d %d %d", result, master, mic, line),
+        "OpenDefaultDevices returns 0 with the master and line endpoint volumes held, no "
+        "microphone");
+
+  /* The playback name is stored whatever its scan did; the failed line scan stores none. */
+  char names[3][TAVIN_NAME_BUFFER_SIZE];
+  memset(names, SENTINEL, sizeof names);
+  CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  int playback_named =
+      memchr(names[0], '\0', sizeof names[0]) != NULL && strcmp(names[0], play->name) == 0;
+  int others_clean =
+      untouched(names[1], sizeof names[1]) && untouched(names[2], sizeof names[2]);
+  check(playback_named && others_clean,
+        got("playback \"%.*s\", line and microphone %s", playback_named ? 254 : 0, names[0],
+            others_clean ? "untouched" : "written"),
+        "after OpenDefaultDevices, GetDeviceNames gives the playback name \"%s\" only",
+        play->name);
+}
+
+static void check_close(void) {
+  /* The virtual device holds a mute state set now; it must survive the card's close. */
+  int status = UNSET_STATUS;
+  CALL(SetVirtualMute, 1, &status);
+
+  int result = CALL(CloseSoundCard, 1);
+  check(result == 0, got("%d", result), "CloseSoundCard(1) restores and returns 0");
+  static const struct AccessorCase kClosed[] = {
+      {ORD_GetMasterMute, 3, 0},
+      {ORD_GetLineRecordVolume, 3, 0},
+      {ORD_SetMicRecordVolume, 3, 0},
+      /* The virtual device outlives the sound card, its state intact. */
+      {ORD_GetVirtualMute, 0, 1},
+  };
+  check_accessors("after CloseSoundCard", kClosed, COUNT(kClosed));
+
+  char names[3][TAVIN_NAME_BUFFER_SIZE];
+  memset(names, SENTINEL, sizeof names);
+  CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  check(untouched(names[0], sizeof names), "",
+        "after CloseSoundCard, GetDeviceNames writes nothing");
+  result = CALL(CloseSoundCard, 256);
+  check(result == 0, got("%d", result), "a second CloseSoundCard returns 0");
+
+  result = CALL(CloseVirtual_1);
+  check(result == 0, got("%d", result), "CloseVirtual_1 returns 0");
+  static const struct AccessorCase kVirtualClosed[] = {
+      {ORD_GetVirtualMute, 1, 0},
+      {ORD_SetVirtualVolume, 1, 0},
+  };
+  check_accessors("after CloseVirtual_1", kVirtualClosed, COUNT(kVirtualClosed));
+  result = CALL(CloseVirtual_1);
+  check(result == 0, got("%d", result), "CloseVirtual_1 with nothing open returns 0");
+}
+
+static void check_conventions(void) {
+  int uncalled = 0, faulty = 0;
+  for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
+    if (exports[ordinal].calls == 0) {
+      printf("       %s was never called\n", exports[ordinal].name);
+      ++uncalled;
+    }
+    if (exports[ordinal].faults != 0) ++faulty;
+  }
+  check(uncalled == 0, got("%d not called", uncalled),
+        "every export was called through its __stdcall pointer");
+  check(faulty == 0, got("%d exports at fault", faulty),
+        "all %u calls removed exactly their arguments and kept EBX, ESI, EDI, EBP, the x87 "
+        "state and MXCSR's controls, at stack alignments 16n+0/4/8/12",
+        call_count);
+}
+
+int main(int argc, char **argv) {
+  setvbuf(stdout, NULL, _IONBF, 0);
+  const char *path = argc > 1 ? argv[1] : "TavinSound.dll";
+  HMODULE dll = LoadLibraryA(path);
+  check(dll != NULL, got("error %lu", dll ? 0ul : GetLastError()), "LoadLibrary(\"%s\")", path);
+  if (dll == NULL) {
+    printf("%d passed, %d failed\n", passed, failed);
+    return 1;
+  }
+  if (check_exports(dll)) {
+    struct Endpoint play, rec;
+    check_before_open();
+    int plays = check_listing(1, &play);
+    int recs = check_listing(0, &rec);
+    int status = UNSET_STATUS;
+    CALL(GetMasterMute, &status);
+    check(status == 3, got("%d", status), "listing opened nothing: GetMasterMute still reports 3");
+    if (plays > 0 && recs > 0) {
+      check_virtual(&play, &rec);
+      check_open_codes(&play, &rec);
+      check_open_card();
+      check_defaults(&play);
+      check_close();
+      check_conventions();
+    }
+  }
+  check(FreeLibrary(dll) != 0, "", "FreeLibrary");
+  printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
