@@ -1,0 +1,153 @@
+// tavinmix demo: a host's whole day with the library on the built-in reference card: list,
+// open the defaults and the virtual device, read the mixer, change it, close with restore,
+// look again, and meet the USB microphone's boost level.
+#include <tavinsound.h>
+
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "endpoints.h"
+#include "mixer_view.h"
+#include "simulator.h"
+#include "text.h"
+
+namespace tavinmix {
+namespace {
+
+void Section(const std::string& title) { std::printf("\n== %s\n", title.c_str()); }
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+struct Change {
+  Control control;
+  double value;
+};
+
+// The changes the demo makes, as a host's settings page would.
+constexpr Change kChanges[] = {
+    {Control::Master, 50},
+    {Control::Bass, 6},
+    {Control::LineMonitorMute, 1},
+    {Control::MicBoost, 0},
+    {Control::Virtual, 30},
+};
+
+// The first recording endpoint that opens as a microphone with a boost level (a switch is
+// what the default microphone has): its index, or -1.
+int FindBoostLevelMicrophone(const EndpointLists& lists) {
+  for (std::size_t i = 0; i < lists.recording.size(); ++i) {
+    const std::string text = ShortIdentifierText(lists.recording, i);
+    (void)OpenSoundCard("", text.c_str(), "");
+    int status = TAVIN_STATUS_FAILED, minimum = 0, maximum = 0, step = 0;
+    (void)GetMicSliderDetails(&status, &minimum, &maximum, &step);
+    (void)CloseSoundCard(0);
+    if (status == TAVIN_STATUS_OK) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ShowBoostLevelMicrophone(const EndpointLists& lists) {
+  const int index = FindBoostLevelMicrophone(lists);
+  Section("A second microphone: a boost level instead of a switch");
+  if (index < 0) {
+    std::printf("  no recording endpoint has a boost level\n");
+    return;
+  }
+  const Endpoint& mic = lists.recording[static_cast<std::size_t>(index)];
+  const std::string text = ShortIdentifierText(lists.recording, static_cast<std::size_t>(index));
+  const int opened = OpenSoundCard("", text.c_str(), "");
+  std::printf("  OpenSoundCard(\"\", %s, \"\") = %d: %s\n", Quote(text).c_str(), opened,
+              mic.name.c_str());
+  Table table;
+  table.Row({"control", "value", "status", "range"});
+  for (Control control : {Control::MicRecord, Control::MicBoost, Control::MicBoostLevel}) {
+    const Reading reading = ReadControl(control);
+    table.Row({std::string(Info(control).name), ReadingText(control, reading),
+               StatusName(reading.status), RangeText(control).value_or("")});
+  }
+  std::fputs(table.Render().c_str(), stdout);
+
+  int status = TAVIN_STATUS_FAILED, minimum = 0, maximum = 0, step = 0;
+  (void)GetMicSliderDetails(&status, &minimum, &maximum, &step);
+  const int raised = std::min(maximum, GetMicSliderBoost(&status) + std::max(step, 1));
+  (void)SetMicSliderBoost(raised, &status);
+  const int now = GetMicSliderBoost(&status);
+  std::printf("  SetMicSliderBoost(%d): %s, the boost level now reads %s\n", raised,
+              StatusName(status).c_str(), FormatDb(now).c_str());
+  (void)CloseSoundCard(1);
+  std::printf("  CloseSoundCard(1) puts it back\n");
+}
+
+}  // namespace
+
+int RunDemo() {
+  LoadReferenceCard();
+  std::printf("tavinmix demo: TavinSound on %s\n",
+              SimulatorAvailable() ? "the built-in reference card (simulated sound system)"
+                                   : "this computer's sound system");
+
+  const EndpointLists lists = ListEndpoints();
+  Section("Endpoints (GetPlayBackDevice, GetRecordDevice)");
+  std::fputs(RenderEndpointLists(lists).c_str(), stdout);
+
+  Section("Open");
+  const int defaults = OpenDefaultDevices();
+  std::printf("  OpenDefaultDevices() = %d: the default playback endpoint, and the default "
+              "recording\n  endpoint as microphone (its name holds \"mic\") or else as line "
+              "input\n",
+              defaults);
+  if (lists.playback.size() > 1) {
+    const std::string text = ShortIdentifierText(lists.playback, 1);
+    const int opened = OpenVirtual_1(text.c_str());
+    std::printf("  OpenVirtual_1(%s) = %d: the virtual device is %s\n", Quote(text).c_str(),
+                opened, lists.playback[1].name.c_str());
+  } else {
+    std::printf("  only one playback endpoint: no virtual device\n");
+  }
+  Section("Devices (GetDeviceNames)");
+  std::fputs(RenderDeviceNames().c_str(), stdout);
+
+  Section("Mixer after opening");
+  const Mixer opened = ReadMixer();
+  std::fputs(RenderMixer(opened).c_str(), stdout);
+
+  Section("Changes");
+  std::string done;
+  for (const Change& change : kChanges) {
+    const auto& info = Info(change.control);
+    const int status = WriteControl(change.control, change.value);
+    if (!done.empty()) done += ", ";
+    done += std::string(info.name) + " " + FormatValue(info.unit, change.value);
+    if (status != TAVIN_STATUS_OK) done += " (" + StatusName(status) + ")";
+  }
+  std::printf("  set %s\n", done.c_str());
+  std::fputs(RenderMixer(ReadMixer(), {&opened, "* was ", ""}).c_str(), stdout);
+
+  Section("Close with restore, open again");
+  (void)CloseSoundCard(1);
+  const int reopened = OpenDefaultDevices();
+  std::printf("  CloseSoundCard(1) wrote back every setting saved at open; OpenDefaultDevices() "
+              "= %d\n  Volumes come back quantised to whole percent (a level can read 1 %% "
+              "lower);\n  the virtual device is not part of the sound card and keeps its "
+              "volume.\n",
+              reopened);
+  std::fputs(RenderMixer(ReadMixer(), {&opened, "(", " at open)"}).c_str(), stdout);
+
+  Section("Close");
+  (void)CloseSoundCard(0);
+  (void)CloseVirtual_1();
+  std::printf("  CloseSoundCard(0): closed without restore; CloseVirtual_1(): virtual device "
+              "closed\n");
+
+  ShowBoostLevelMicrophone(lists);
+
+  const std::string accounting = AccountingSummary();
+  if (!accounting.empty()) {
+    Section("Simulator accounting after closing everything");
+    std::printf("  %s\n", accounting.c_str());
+  }
+  return 0;
+}
+
+}  // namespace tavinmix
