@@ -1,0 +1,277 @@
+// Every accessor along the status order: not open (3), no control (1), failed (2), ok (0), with
+// the results each export gives on each path. Failures come from the card's fail keys on the
+// call the accessor examines.
+#include "api_support.h"
+
+#include <functional>
+
+namespace apitest {
+namespace {
+
+using tavin::card;
+
+struct Row {
+  const char* accessor;
+  const char* node;     // where the fail key goes
+  const char* failKey;  // the call the accessor examines
+  bool (*filled)();     // the accessor's slot, which the failing card must still fill
+  int okResult;         // on the api-full card
+  int failedResult;
+  int emptyResult;      // on StatusNotOpen and StatusNoControl
+  bool acceptsInvalidFunction = false;
+  double okLevel = 0;   // GetBass, GetTreble, GetMidRange on the api-full card
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      // Volumes: 31 = trunc(100 * 10^(-10/20)), 3 for -30 dB, 10 for -20 dB, 25 for 0 dB on a
+      // maximum of +12, 31 for +2 on +12, 12 for -6 on +12.
+      {"GetMasterVolume", kSpeakers, "GetChannelVolumeLevel",
+       [] { return bool(card.masterEndpointVolume); }, 31, 0, 0},
+      {"SetMasterVolume", kSpeakers, "SetChannelVolumeLevel",
+       [] { return bool(card.masterEndpointVolume); }, 50, 50, 0},
+      {"GetVirtualVolume", kVirtualCable, "GetChannelVolumeLevel",
+       [] { return bool(card.virtualEndpointVolume); }, 3, 0, 0},
+      {"SetVirtualVolume", kVirtualCable, "SetChannelVolumeLevel",
+       [] { return bool(card.virtualEndpointVolume); }, 50, 50, 0},
+      {"GetMicRecordVolume", kMicrophone, "GetMasterVolumeLevel",
+       [] { return bool(card.micEndpointVolume); }, 10, 0, 0},
+      {"SetMicRecordVolume", kMicrophone, "SetMasterVolumeLevel",
+       [] { return bool(card.micEndpointVolume); }, 50, 50, 0},
+      {"GetLineRecordVolume", kLineIn, "GetMasterVolumeLevel",
+       [] { return bool(card.lineEndpointVolume); }, 25, 0, 0},
+      {"SetLineRecordVolume", kLineIn, "SetMasterVolumeLevel",
+       [] { return bool(card.lineEndpointVolume); }, 50, 50, 0},
+      // A failing read of the line monitor's level at open leaves the level control stored
+      // (only its mute is not sought), so the getter still meets the failure.
+      {"GetLinePlayBack", "line-vol", "IAudioVolumeLevel.GetLevel",
+       [] { return bool(card.lineMonitorLevel); }, 31, 0, 0},
+      {"SetLinePlayBack", "line-vol", "IAudioVolumeLevel.SetLevel",
+       [] { return bool(card.lineMonitorLevel); }, 50, 0, 0},
+      {"GetMicPlayBack", "mic-vol", "IAudioVolumeLevel.GetLevel",
+       [] { return bool(card.micMonitorLevel); }, 12, 0, 0},
+      {"SetMicPlayBack", "mic-vol", "IAudioVolumeLevel.SetLevel",
+       [] { return bool(card.micMonitorLevel); }, 50, 0, 0, true},
+      // Switches: the card holds master, virtual, line monitor and line switch off, the
+      // microphone monitor mute and the boost switch on.
+      {"GetMasterMute", kSpeakers, "GetMute", [] { return bool(card.masterEndpointVolume); }, 0,
+       0, 0},
+      {"SetMasterMute", kSpeakers, "SetMute", [] { return bool(card.masterEndpointVolume); }, 0,
+       0, 0},
+      {"GetVirtualMute", kVirtualCable, "GetMute",
+       [] { return bool(card.virtualEndpointVolume); }, 0, 0, 0},
+      {"SetVirtualMute", kVirtualCable, "SetMute",
+       [] { return bool(card.virtualEndpointVolume); }, 0, 0, 0},
+      {"GetLinePlayBackMute", "line-mute", "GetMute", [] { return bool(card.lineMonitorMute); },
+       0, 0, 0},
+      {"SetLinePlayBackMute", "line-mute", "SetMute", [] { return bool(card.lineMonitorMute); },
+       0, 0, 0},
+      {"GetMicPlayBackMute", "mic-mute", "GetMute", [] { return bool(card.micMonitorMute); }, 1,
+       0, 0},
+      {"SetMicPlayBackMute", "mic-mute", "SetMute", [] { return bool(card.micMonitorMute); }, 0,
+       0, 0, true},
+      {"GetMicBoost", "mic-boost", "GetEnabled", [] { return bool(card.micBoostSwitch); }, 1, 0,
+       0},
+      {"SetMicBoost", "mic-boost", "SetEnabled", [] { return bool(card.micBoostSwitch); }, 0, 0,
+       0},
+      {"GetNoMonitor", "line-switch", "GetEnabled",
+       [] { return bool(card.lineNoMonitorSwitch); }, 0, 0, 0},
+      {"SetNoMonitor", "line-switch", "SetEnabled",
+       [] { return bool(card.lineNoMonitorSwitch); }, 0, 0, 0},
+      // Tone and boost levels.
+      {"GetBass", "tone", "IAudioBass.GetLevel", [] { return bool(card.bassControl); }, 0, 1, 1,
+       false, 2.0},
+      {"SetBass", "tone", "IAudioBass.SetLevel", [] { return bool(card.bassControl); }, 0, 1, 1},
+      {"GetTreble", "tone", "IAudioTreble.GetLevel", [] { return bool(card.trebleControl); }, 0,
+       1, 1, false, -3.0},
+      {"SetTreble", "tone", "IAudioTreble.SetLevel", [] { return bool(card.trebleControl); }, 0,
+       1, 1},
+      {"GetMidRange", "tone", "IAudioMidrange.GetLevel",
+       [] { return bool(card.midrangeControl); }, 1, 1, 1, false, 1.0},
+      {"SetMidRange", "tone", "IAudioMidrange.SetLevel",
+       [] { return bool(card.midrangeControl); }, 1, 1, 1},
+      // A failed range query is not examined: 0 with the outputs at 0.0.
+      {"GetEQRange", "tone", "IAudioBass.GetLevelRange", [] { return bool(card.bassControl); },
+       0, 0, -1 /* the code */},
+      {"GetMicSliderBoost", "usb-boost", "GetLevel", [] { return bool(card.micBoostLevel); }, 10,
+       0, 0},
+      {"GetMicSliderDetails", "usb-boost", "GetLevelRange",
+       [] { return bool(card.micBoostLevel); }, 0, 1, 1},
+      {"SetMicSliderBoost", "usb-boost", "SetLevel", [] { return bool(card.micBoostLevel); }, 0,
+       1, 1},
+  };
+  return rows;
+}
+
+bool NeedsUsbMicrophone(const Accessor& a) {
+  return a.kind == Kind::kBoostGet || a.kind == Kind::kBoostDetails ||
+         a.kind == Kind::kBoostSet;
+}
+
+// Opens every device the accessor could need: the speakers, the microphone (the USB one for
+// the boost level), the line input and the virtual device. Results are not checked here: a
+// card with a fail key may make a scan report failure after the slot was filled.
+void OpenEverything(const Accessor& a) {
+  OpenSoundCard(kSpeakers, NeedsUsbMicrophone(a) ? kUsbMicrophone : kMicrophone, kLineIn);
+  OpenVirtual_1(kVirtualCable);
+}
+
+// Outputs that every path writes the same way when the accessor stops before the platform.
+void ExpectOutputsOnEarlyStop(const Accessor& a, const CallResult& r) {
+  switch (a.kind) {
+    case Kind::kToneGet:
+    case Kind::kMidRange:
+      if (std::string(a.name).rfind("Get", 0) == 0) {
+        EXPECT_EQ(r.out.level, 0.0);
+      }
+      break;
+    case Kind::kEqRange:
+      for (double v : r.out.range) EXPECT_EQ(v, 0.0);
+      break;
+    case Kind::kBoostDetails:
+      for (int v : r.out.details) EXPECT_EQ(v, kUntouchedInt) << "outputs must stay untouched";
+      break;
+    default:
+      break;
+  }
+}
+
+class AccessorStatusTest : public tavintest::LibraryTest {};
+
+TEST_F(AccessorStatusTest, NothingOpenGivesNotOpenAndVirtualPairNoControlWithoutPlatformCalls) {
+  LoadFull();
+  ASSERT_EQ(Rows().size(), 34u);
+  for (const Row& row : Rows()) {
+    const Accessor& a = FindAccessor(row.accessor);
+    SCOPED_TRACE(row.accessor);
+    const long long before = Calls();
+    const CallResult r = Call(a);
+    EXPECT_EQ(Calls(), before) << "no platform call while nothing is open";
+    const int expected = a.virtualDevice ? 1 : 3;
+    EXPECT_EQ(r.status, expected);
+    EXPECT_EQ(r.result, a.kind == Kind::kEqRange ? expected : row.emptyResult);
+    ExpectOutputsOnEarlyStop(a, r);
+    ExpectAllowed(a, a.argument, r);
+  }
+}
+
+TEST_F(AccessorStatusTest, EmptySlotsGiveNoControlWithoutPlatformCalls) {
+  LoadFull();
+  ASSERT_EQ(OpenSoundCard(kSpeakers, kMicrophone, kLineIn), 0);
+  // Three empty texts empty every slot while the card stays open.
+  ASSERT_EQ(OpenSoundCard("", "", ""), 0);
+  ASSERT_TRUE(card.deviceOpen);
+  ASSERT_EQ(tavintest::FilledSlots(), 0);
+  for (const Row& row : Rows()) {
+    const Accessor& a = FindAccessor(row.accessor);
+    SCOPED_TRACE(row.accessor);
+    const long long before = Calls();
+    const CallResult r = Call(a);
+    EXPECT_EQ(Calls(), before) << "an empty slot leads to no platform call";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.result, a.kind == Kind::kEqRange ? 1 : row.emptyResult);
+    ExpectOutputsOnEarlyStop(a, r);
+    ExpectAllowed(a, a.argument, r);
+  }
+  tavintest::ExpectOpenBalanced();
+}
+
+TEST_F(AccessorStatusTest, VirtualPairWorksWithoutSoundCardAndAfterItsClose) {
+  LoadFull();
+  ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
+  // The lookup of OpenVirtual_1 counts as a found device: the card's accessors now say 1.
+  int status = kUntouchedStatus;
+  EXPECT_EQ(GetMasterVolume(&status), 0);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(CloseSoundCard(1), 0);
+  EXPECT_EQ(GetMasterVolume(&status), 0);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(GetVirtualVolume(&status), 3);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(SetVirtualVolume(100, &status), 100);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Levels(kVirtualCable), (std::vector<double>{0.0, 0.0}));
+  ASSERT_EQ(CloseVirtual_1(), 0);
+  EXPECT_EQ(GetVirtualVolume(&status), 0);
+  EXPECT_EQ(status, 1);
+}
+
+TEST_F(AccessorStatusTest, WorkingControlsGiveOkAndTheirValues) {
+  for (const Row& row : Rows()) {
+    const Accessor& a = FindAccessor(row.accessor);
+    SCOPED_TRACE(row.accessor);
+    tavintest::ResetLibrary();
+    LoadFull();
+    OpenEverything(a);
+    ASSERT_TRUE(row.filled());
+    const long long before = Calls();
+    const CallResult r = Call(a);
+    EXPECT_GT(Calls(), before);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.result, row.okResult);
+    switch (a.kind) {
+      case Kind::kToneGet:
+        EXPECT_EQ(r.out.level, row.okLevel);
+        break;
+      case Kind::kMidRange:
+        if (std::string(a.name) == "GetMidRange") {
+          EXPECT_EQ(r.out.level, row.okLevel);
+        }
+        break;
+      case Kind::kEqRange:  // the bass range stands for all three
+        EXPECT_EQ(r.out.range[0], -12.0);
+        EXPECT_EQ(r.out.range[1], 12.0);
+        EXPECT_EQ(r.out.range[2], 1.0);
+        break;
+      case Kind::kBoostDetails:
+        EXPECT_EQ(r.out.details[0], -12);
+        EXPECT_EQ(r.out.details[1], 30);
+        EXPECT_EQ(r.out.details[2], 10);
+        break;
+      default:
+        break;
+    }
+    ExpectAllowed(a, a.argument, r);
+    tavintest::ExpectOpenBalanced();
+  }
+}
+
+// S_FALSE is a failure like any non-zero result; 0x80070001 is success only for the
+// microphone monitor's two setters.
+TEST_F(AccessorStatusTest, FailedCallsGiveFailedAndTheExportsOwnResults) {
+  for (HRESULT hr : {kFail, kInvalidFunction, kFalse}) {
+    for (const Row& row : Rows()) {
+      const Accessor& a = FindAccessor(row.accessor);
+      SCOPED_TRACE(std::string(row.accessor) + " answering " + Hex(hr));
+      tavintest::ResetLibrary();
+      LoadFull([&](json& c) { AddFail(c, row.node, row.failKey, hr); });
+      OpenEverything(a);
+      ASSERT_TRUE(row.filled());
+      const CallResult r = Call(a);
+      if (hr == kInvalidFunction && row.acceptsInvalidFunction) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.result, row.okResult);
+      } else {
+        const int expected = a.failedIsNoControl ? 1 : a.kind == Kind::kEqRange ? 0 : 2;
+        EXPECT_EQ(r.status, expected);
+        EXPECT_EQ(r.result, row.failedResult);
+        if (a.kind == Kind::kToneGet || std::string(a.name) == "GetMidRange") {
+          EXPECT_EQ(r.out.level, 0.0);
+        }
+        if (a.kind == Kind::kEqRange) {
+          for (double v : r.out.range) EXPECT_EQ(v, 0.0);
+        }
+        if (a.kind == Kind::kBoostDetails) {
+          for (int v : r.out.details) EXPECT_EQ(v, 0) << "a failed range query zeroes them";
+        }
+      }
+      ExpectAllowed(a, a.argument, r);
+      // A failure leaves the slot filled: the next call tries the platform again.
+      EXPECT_TRUE(row.filled());
+      tavintest::ExpectOpenBalanced();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace apitest

@@ -1,0 +1,403 @@
+// The percent scale of the volume accessors, per-channel writes and their outcome, the tone
+// and boost levels in decibels, and switch states handed through unchanged.
+#include "api_support.h"
+
+#include <cmath>
+
+namespace apitest {
+namespace {
+
+// A volume control of the api-full card with its getter and setter.
+struct VolumeControl {
+  const char* name;
+  const char* node;
+  bool endpoint;     // an endpoint volume (else a part's volume level)
+  bool everyChannel; // the setter writes each channel (else the endpoint's master level)
+  bool failedReturnsPercent;
+  int (*get)(int*);
+  int (*set)(int, int*);
+};
+
+const VolumeControl kVolumes[] = {
+    {"master", kSpeakers, true, true, true, GetMasterVolume, SetMasterVolume},
+    {"virtual", kVirtualCable, true, true, true, GetVirtualVolume, SetVirtualVolume},
+    {"mic record", kMicrophone, true, false, true, GetMicRecordVolume, SetMicRecordVolume},
+    {"line record", kLineIn, true, false, true, GetLineRecordVolume, SetLineRecordVolume},
+    {"line monitor", "line-vol", false, true, false, GetLinePlayBack, SetLinePlayBack},
+    {"mic monitor", "mic-vol", false, true, false, GetMicPlayBack, SetMicPlayBack},
+};
+
+// Loads api-full with the control's range and levels replaced, and opens every device.
+void OpenWithRange(const VolumeControl& v, double minimum, double maximum,
+                   std::vector<double> levels) {
+  tavintest::ResetLibrary();
+  LoadFull([&](json& c) {
+    json& volume = Node(c, v.node)["volume"];
+    volume["min"] = minimum;
+    volume["max"] = maximum;
+    volume["levels"] = levels;
+  });
+  OpenSoundCard(kSpeakers, kMicrophone, kLineIn);
+  OpenVirtual_1(kVirtualCable);
+}
+
+// The level the setter wrote: every channel must hold the same one.
+double WrittenLevel(const VolumeControl& v) {
+  const std::vector<double> levels = Levels(v.node);
+  EXPECT_FALSE(levels.empty());
+  for (double level : levels) EXPECT_EQ(level, levels.front()) << "channels differ";
+  return levels.empty() ? NAN : levels.front();
+}
+
+class LevelScaleTest : public tavintest::LibraryTest {};
+
+TEST_F(LevelScaleTest, PercentFiguresOnARangeWhoseMaximumIsZero) {
+  struct Figure {
+    int percent;
+    double written;    // dB
+    double tolerance;  // 0: exact
+    int readBack;
+  };
+  const Figure figures[] = {
+      {100, 0.0, 0, 100},
+      {50, -6.0206, 1e-4, 50},
+      {51, -5.8486, 1e-4, 50},  // the two mappings are not exact inverses
+      {2, -33.9794, 1e-4, 1},
+      {99, -0.0873, 1e-4, 99},
+      {10, -20.0, 1e-5, 10},
+      {1, -40.0, 1e-5, 1},
+      {0, -96.0, 0, 0},  // the range minimum (the line record volume differs: below)
+  };
+  for (const VolumeControl& v : kVolumes) {
+    for (const Figure& f : figures) {
+      if (f.percent == 0 && std::string(v.name) == "line record") continue;
+      SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(f.percent) + "%");
+      OpenWithRange(v, -96.0, 0.0, v.everyChannel ? std::vector<double>{-50.0, -50.0}
+                                                  : std::vector<double>{-50.0});
+      int status = kUntouchedStatus;
+      EXPECT_EQ(v.set(f.percent, &status), f.percent);
+      EXPECT_EQ(status, 0);
+      if (f.tolerance == 0) {
+        EXPECT_EQ(WrittenLevel(v), f.written);
+      } else {
+        EXPECT_NEAR(WrittenLevel(v), f.written, f.tolerance);
+      }
+      status = kUntouchedStatus;
+      EXPECT_EQ(v.get(&status), f.readBack);
+      EXPECT_EQ(status, 0);
+    }
+  }
+}
+
+TEST_F(LevelScaleTest, TheMinimumReadsAsTheFloorOfItsRange) {
+  struct Case {
+    double minimum, maximum;
+    int reads;
+  };
+  for (const Case& c : {Case{-96.0, 0.0, 0}, Case{-12.0, 12.0, 6}}) {
+    for (const VolumeControl& v : kVolumes) {
+      if (std::string(v.name) == "line record") continue;
+      SCOPED_TRACE(std::string(v.name) + " on " + std::to_string(c.minimum) + ".." +
+                   std::to_string(c.maximum));
+      OpenWithRange(v, c.minimum, c.maximum, {c.maximum});
+      int status = kUntouchedStatus;
+      EXPECT_EQ(v.set(0, &status), 0);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(Levels(v.node).front(), c.minimum);
+      EXPECT_EQ(v.get(&status), c.reads);
+      EXPECT_EQ(status, 0);
+    }
+  }
+}
+
+// The line input stays audible at 0: it is computed as 1, the maximum - 40 dB. The result is
+// still the percentage passed. A negative percentage is treated as 0.
+TEST_F(LevelScaleTest, LineRecordVolumeZeroWritesFortyDecibelsBelowTheMaximum) {
+  const VolumeControl& line = kVolumes[3];
+  struct Case {
+    double maximum;
+    int percent;
+    double written;
+  };
+  for (const Case& c : {Case{0.0, 0, -40.0}, Case{12.0, 0, -28.0}, Case{0.0, -5, -40.0},
+                        Case{12.0, 1, -28.0}}) {
+    SCOPED_TRACE(std::to_string(c.percent) + "% on a maximum of " + std::to_string(c.maximum));
+    OpenWithRange(line, -60.0, c.maximum, {c.maximum});
+    int status = kUntouchedStatus;
+    EXPECT_EQ(SetLineRecordVolume(c.percent, &status), c.percent);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(Levels(kLineIn).front(), c.written, 1e-5);
+  }
+  // The microphone's record volume has no such exception.
+  OpenWithRange(kVolumes[2], -60.0, 12.0, {12.0});
+  int status = kUntouchedStatus;
+  EXPECT_EQ(SetMicRecordVolume(0, &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Levels(kMicrophone).front(), -60.0);
+}
+
+// 150 asks for the maximum + 3.52 dB; the platform refuses a level above the range.
+TEST_F(LevelScaleTest, AboveOneHundredAsksAboveTheMaximumAndThePlatformDecides) {
+  for (const VolumeControl& v : kVolumes) {
+    SCOPED_TRACE(v.name);
+    const std::vector<double> before =
+        v.everyChannel ? std::vector<double>{-7.0, -7.0} : std::vector<double>{-7.0};
+    OpenWithRange(v, -96.0, 0.0, before);
+    int status = kUntouchedStatus;
+    EXPECT_EQ(v.set(150, &status), v.failedReturnsPercent ? 150 : 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Levels(v.node), before);
+  }
+}
+
+TEST_F(LevelScaleTest, EveryChannelReceivesTheSameLevelAndChannelZeroIsRead) {
+  LoadFull();  // speakers: -10 and -20 dB on -96..0
+  ASSERT_EQ(OpenSoundCard(kSpeakers, "", ""), 0);
+  int status = kUntouchedStatus;
+  EXPECT_EQ(GetMasterVolume(&status), 31);  // channel 0 alone: trunc(100 * 10^(-0.5))
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(SetMasterVolume(50, &status), 50);
+  EXPECT_EQ(status, 0);
+  const std::vector<double> levels = Levels(kSpeakers);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_NEAR(levels[0], -6.0206, 1e-4);
+  EXPECT_EQ(levels[1], levels[0]) << "the balance is replaced";
+}
+
+TEST_F(LevelScaleTest, TheLastChannelDecidesTheOutcome) {
+  struct Case {
+    const VolumeControl& v;
+    const char* failKey;  // without the channel
+  };
+  const Case cases[] = {{kVolumes[0], "SetChannelVolumeLevel"},
+                        {kVolumes[1], "SetChannelVolumeLevel"},
+                        {kVolumes[4], "SetLevel"},
+                        {kVolumes[5], "SetLevel"}};
+  for (const Case& c : cases) {
+    for (int failing : {0, 1}) {
+      SCOPED_TRACE(std::string(c.v.name) + ": channel " + std::to_string(failing) + " fails");
+      tavintest::ResetLibrary();
+      LoadFull([&](json& card) {
+        json& volume = Node(card, c.v.node)["volume"];
+        volume["min"] = -96.0;
+        volume["max"] = 0.0;
+        volume["levels"] = {-30.0, -30.0};
+        AddFail(card, c.v.node, std::string(c.failKey) + "@" + std::to_string(failing), kFail);
+      });
+      OpenSoundCard(kSpeakers, kMicrophone, kLineIn);
+      OpenVirtual_1(kVirtualCable);
+      int status = kUntouchedStatus;
+      const int result = c.v.set(100, &status);
+      const std::vector<double> levels = Levels(c.v.node);
+      ASSERT_EQ(levels.size(), 2u);
+      if (failing == 1) {
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(result, c.v.failedReturnsPercent ? 100 : 0);
+        EXPECT_EQ(levels[0], 0.0) << "channel 0 was written before channel 1 failed";
+        EXPECT_EQ(levels[1], -30.0);
+      } else {
+        EXPECT_EQ(status, 0) << "a failure hidden by the last channel's success";
+        EXPECT_EQ(result, 100);
+        EXPECT_EQ(levels[0], -30.0);
+        EXPECT_EQ(levels[1], 0.0);
+      }
+    }
+  }
+}
+
+TEST_F(LevelScaleTest, NoChannelsFailsTheLoopingSetters) {
+  for (const VolumeControl& v : kVolumes) {
+    if (!v.everyChannel) continue;
+    SCOPED_TRACE(v.name);
+    OpenWithRange(v, -96.0, 0.0, {});
+    int status = kUntouchedStatus;
+    const long long before = Calls();
+    EXPECT_EQ(v.set(50, &status), v.failedReturnsPercent ? 50 : 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_GT(Calls(), before) << "the slot is filled: the range and count are asked";
+  }
+}
+
+// ---- Tone levels ----------------------------------------------------------------------------
+
+struct ToneControl {
+  const char* control;  // card key
+  const char* itf;
+  int (*set)(double, int*);
+  bool alwaysOne;  // SetMidRange
+};
+
+const ToneControl kTones[] = {{"bass", "IAudioBass", SetBass, false},
+                              {"treble", "IAudioTreble", SetTreble, false},
+                              {"midrange", "IAudioMidrange", SetMidRange, true}};
+
+TEST_F(LevelScaleTest, ToneSettersWriteEveryChannelAndTheLastCallDecides) {
+  enum Situation { kChannel0Fails, kChannel1Fails, kNoChannels, kCountFails };
+  for (const ToneControl& t : kTones) {
+    for (Situation s : {kChannel0Fails, kChannel1Fails, kNoChannels, kCountFails}) {
+      SCOPED_TRACE(std::string(t.control) + " situation " + std::to_string(s));
+      tavintest::ResetLibrary();
+      LoadFull([&](json& c) {
+        json& tone = Node(c, "tone");
+        tone[t.control]["levels"] = s == kNoChannels ? json::array() : json{-1.0, -1.0};
+        const std::string prefix = std::string(t.itf) + ".";
+        if (s == kChannel0Fails) AddFail(c, "tone", prefix + "SetLevel@0", kFail);
+        if (s == kChannel1Fails) AddFail(c, "tone", prefix + "SetLevel@1", kFail);
+        if (s == kCountFails) AddFail(c, "tone", prefix + "GetChannelCount", kFail);
+      });
+      OpenSoundCard(kSpeakers, "", "");
+      int status = kUntouchedStatus;
+      const int result = t.set(4.5, &status);
+      const bool ok = s == kChannel0Fails || s == kNoChannels;
+      EXPECT_EQ(status, ok ? 0 : 2);
+      EXPECT_EQ(result, t.alwaysOne ? 1 : ok ? 0 : 1);
+      const std::vector<double> levels = Levels("tone", t.control);
+      switch (s) {
+        case kChannel0Fails:
+          EXPECT_EQ(levels, (std::vector<double>{-1.0, 4.5}));
+          break;
+        case kChannel1Fails:
+          EXPECT_EQ(levels, (std::vector<double>{4.5, -1.0}));
+          break;
+        case kNoChannels:
+          EXPECT_TRUE(levels.empty());
+          break;
+        case kCountFails:
+          EXPECT_EQ(levels, (std::vector<double>{-1.0, -1.0}));
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(LevelScaleTest, ToneLevelsCrossAsFloats) {
+  LoadFull();
+  ASSERT_EQ(OpenSoundCard(kSpeakers, "", ""), 0);
+  int status = kUntouchedStatus;
+  EXPECT_EQ(SetTreble(0.1, &status), 0);
+  EXPECT_EQ(status, 0);
+  double level = kUntouchedLevel;
+  EXPECT_EQ(GetTreble(&level, &status), 0);
+  EXPECT_EQ(level, static_cast<double>(0.1f)) << "rounded to single precision, widened exactly";
+  // The library sets no limits: the platform refuses what is out of range.
+  EXPECT_EQ(SetBass(12.5, &status), 1);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Levels("tone", "bass"), (std::vector<double>{2.0, 2.0}));
+}
+
+// ---- Boost level ----------------------------------------------------------------------------
+
+TEST_F(LevelScaleTest, BoostLevelsAreTruncatedTowardZero) {
+  for (const auto& [level, expected] : {std::pair{-7.9, -7}, std::pair{11.99, 11},
+                                        std::pair{-0.5, 0}, std::pair{29.0, 29}}) {
+    SCOPED_TRACE(level);
+    tavintest::ResetLibrary();
+    LoadFull([&](json& c) { Node(c, "usb-boost")["volume"]["levels"] = {level, 0.0}; });
+    ASSERT_EQ(OpenSoundCard("", kUsbMicrophone, ""), 0);
+    int status = kUntouchedStatus;
+    EXPECT_EQ(GetMicSliderBoost(&status), expected);
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(LevelScaleTest, BoostDetailsAreTruncatedTowardZero) {
+  LoadFull([](json& c) {
+    json& volume = Node(c, "usb-boost")["volume"];
+    volume["min"] = -11.5;
+    volume["max"] = 29.9;
+    volume["step"] = 0.5;
+  });
+  ASSERT_EQ(OpenSoundCard("", kUsbMicrophone, ""), 0);
+  int status = kUntouchedStatus;
+  int minimum = kUntouchedInt, maximum = kUntouchedInt, step = kUntouchedInt;
+  EXPECT_EQ(GetMicSliderDetails(&status, &minimum, &maximum, &step), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(minimum, -11);
+  EXPECT_EQ(maximum, 29);
+  EXPECT_EQ(step, 0);
+}
+
+TEST_F(LevelScaleTest, SetMicSliderBoostWritesChannelZeroOnly) {
+  LoadFull();  // the USB boost: two channels at 10 dB
+  ASSERT_EQ(OpenSoundCard("", kUsbMicrophone, ""), 0);
+  int status = kUntouchedStatus;
+  const long long before = Calls();
+  EXPECT_EQ(SetMicSliderBoost(20, &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Calls() - before, 1) << "no range or channel count is asked for";
+  EXPECT_EQ(Levels("usb-boost"), (std::vector<double>{20.0, 10.0}));
+  EXPECT_EQ(SetMicSliderBoost(31, &status), 1);  // above the range: refused
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Levels("usb-boost"), (std::vector<double>{20.0, 10.0}));
+}
+
+// ---- Switch states --------------------------------------------------------------------------
+
+TEST_F(LevelScaleTest, SetMasterMuteHandsOnlyTheLowByte) {
+  for (const auto& [argument, handed] :
+       {std::pair{256, 0LL}, std::pair{257, 1LL}, std::pair{0x1FF, 255LL}}) {
+    SCOPED_TRACE(argument);
+    tavintest::ResetLibrary();
+    LoadFull([](json& c) { Node(c, kSpeakers)["volume"]["mute"] = 7; });
+    ASSERT_EQ(OpenSoundCard(kSpeakers, "", ""), 0);
+    int status = kUntouchedStatus;
+    EXPECT_EQ(SetMasterMute(argument, &status), 0);
+    // 7 -> 0 changes the state (S_OK); 7 -> 1 and 7 -> 255 do not, and the endpoint answers
+    // S_FALSE, which SetMasterMute reports as StatusNoControl. The value is stored either way.
+    EXPECT_EQ(status, handed == 0 ? 0 : 1);
+    EXPECT_EQ(SwitchValue(kSpeakers, "endpoint-mute"), handed);
+  }
+}
+
+TEST_F(LevelScaleTest, SetVirtualMuteHandsTheWholeValue) {
+  LoadFull();
+  ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
+  int status = kUntouchedStatus;
+  EXPECT_EQ(SetVirtualMute(256, &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(SwitchValue(kVirtualCable, "endpoint-mute"), 256);
+  // Unchanged on/off state: the endpoint answers S_FALSE, reported as StatusNoControl.
+  EXPECT_EQ(SetVirtualMute(1, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(GetVirtualMute(&status), 1);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(LevelScaleTest, SwitchStatesCrossUnchanged) {
+  LoadFull([](json& c) {
+    Node(c, kSpeakers)["volume"]["mute"] = 5;
+    Node(c, kVirtualCable)["volume"]["mute"] = 5;
+    Node(c, "line-mute")["mute"] = 5;
+    Node(c, "mic-mute")["mute"] = 5;
+    Node(c, "mic-boost")["agc"] = 5;
+    Node(c, "line-switch")["agc"] = 5;
+  });
+  ASSERT_EQ(OpenSoundCard(kSpeakers, kMicrophone, kLineIn), 0);
+  ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
+  for (int (*get)(int*) : {GetMasterMute, GetVirtualMute, GetLinePlayBackMute, GetMicPlayBackMute,
+                           GetMicBoost, GetNoMonitor}) {
+    int status = kUntouchedStatus;
+    EXPECT_EQ(get(&status), 5);
+    EXPECT_EQ(status, 0);
+  }
+  struct Setter {
+    int (*set)(int, int*);
+    const char* node;
+    const char* control;
+  };
+  for (const Setter& s : {Setter{SetLinePlayBackMute, "line-mute", "mute"},
+                          Setter{SetMicPlayBackMute, "mic-mute", "mute"},
+                          Setter{SetMicBoost, "mic-boost", "agc"},
+                          Setter{SetNoMonitor, "line-switch", "agc"}}) {
+    SCOPED_TRACE(s.node);
+    for (int value : {-1, 0, 0x10000}) {
+      int status = kUntouchedStatus;
+      EXPECT_EQ(s.set(value, &status), 0);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(SwitchValue(s.node, s.control), value);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace apitest
