@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what the Windows side needs on Debian: the mingw-w64 i686 cross compiler and Wine
+# with its 32-bit loader (wine32:i386, hence the i386 architecture). Idempotent: adds the
+# architecture only if it is missing, runs apt-get update only when a package has to be
+# installed and the package lists cannot provide it, and does nothing when all is there.
+# Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(g++-mingw-w64-i686 wine wine32:i386)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "Windows tools already installed: ${packages[*]}"
+  exit 0
+fi
+
+update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture (for wine32:i386)"
+  $sudo dpkg --add-architecture i386
+  update=1
+fi
+for p in "${missing[@]}"; do
+  candidate=$(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ {print $2}')
+  if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then update=1; fi
+done
+if [ "$update" -eq 1 ]; then
+  $sudo apt-get update -qq
+fi
+
+echo "Installing: ${missing[*]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Checks the built TavinSound.dll as a file, with the mingw-w64 binutils:
+
+  exports   exactly the 44 names of src/api/tavinsound.def, undecorated, each at its ordinal
+            (read from `objdump -p`);
+  imports   system DLLs only: KERNEL32, msvcrt, ole32, OLEAUT32, PROPSYS (USER32 and ADVAPI32
+            allowed); never the GCC, C++ or threading runtimes (libgcc*, libstdc++*,
+            libwinpthread*), which are linked in statically;
+  load-time code
+            the TLS callbacks are the mingw-w64 runtime's own two (__dyn_tls_init and
+            __dyn_tls_dtor, from its tlssup), the static constructor list holds only libgcc's
+            frame registration (register_frame_ctor) and the destructor list is empty; and
+            none of the library's own object files has a constructor, destructor or TLS
+            section, thread-local (emutls) data, or a reference to an exit-handler routine
+            (atexit, _onexit, __cxa_atexit, __cxa_thread_atexit).
+
+Usage: check_dll.py --dll TavinSound.dll --def tavinsound.def [--objects list.txt]
+                    [--objdump i686-w64-mingw32-objdump] [--nm i686-w64-mingw32-nm]
+
+One line per check, then "N passed, N failed"; exit status 1 on any failure.
+"""
+import argparse
+import re
+import struct
+import subprocess
+import sys
+
+ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "propsys.dll",
+                   "user32.dll", "advapi32.dll"}
+FORBIDDEN_IMPORTS = re.compile(r"^(libgcc|libstdc\+\+|libwinpthread)", re.IGNORECASE)
+RUNTIME_TLS_CALLBACKS = {"___dyn_tls_init@12", "___dyn_tls_dtor@12"}
+RUNTIME_CONSTRUCTORS = {"_register_frame_ctor"}
+LOAD_TIME_SECTIONS = re.compile(r"^\.(ctors|dtors|init_array|fini_array|tls|CRT\$X[CILPT])")
+EXIT_HANDLERS = re.compile(r"^_{0,3}(atexit|_?onexit|cxa_atexit|cxa_thread_atexit\w*)$")
+
+passed = 0
+failed = 0
+
+
+def check(ok, message, detail=""):
+    global passed, failed
+    print(("ok   - " if ok else "FAIL - ") + message + ("" if ok or not detail else f" ({detail})"))
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def expected_exports(def_path):
+    """name -> ordinal from lines such as `GetMasterVolume@4  @1`."""
+    exports = {}
+    for line in open(def_path, encoding="ascii"):
+        match = re.match(r"\s*([A-Za-z_]\w*)(?:@\d+)?\s+@(\d+)\s*$", line.split(";")[0])
+        if match:
+            exports[match.group(1)] = int(match.group(2))
+    return exports
+
+
+def parse_exports(dump):
+    """name -> ordinal from `objdump -p`: the name table gives each name's index into the
+    export address table, and the ordinal is that index plus the ordinal base."""
+    base_match = re.search(r"^Ordinal Base\s+(\d+)", dump, re.MULTILINE)
+    section = dump.split("[Ordinal/Name Pointer] Table", 1)
+    if not base_match or len(section) < 2:
+        return None
+    base = int(base_match.group(1))
+    addresses = {int(m.group(1)) for m in
+                 re.finditer(r"^\s*\[\s*(\d+)\]\s*\+base\[", dump, re.MULTILINE)}
+    exports = {}
+    for line in section[1].splitlines()[1:]:
+        match = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)\s*$", line)
+        if not match:
+            break
+        index = int(match.group(1))
+        if index not in addresses:
+            return None
+        exports[match.group(2)] = index + base
+    return exports
+
+
+class Image:
+    """Just enough of a PE file to read the TLS directory and the constructor lists."""
+
+    def __init__(self, path):
+        self.data = open(path, "rb").read()
+        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
+        sections = struct.unpack_from("<H", self.data, pe + 6)[0]
+        optional_size = struct.unpack_from("<H", self.data, pe + 20)[0]
+        optional = pe + 24
+        self.image_base = struct.unpack_from("<I", self.data, optional + 28)[0]
+        self.directories = optional + 96
+        self.sections = []
+        for i in range(sections):
+            _, virtual_size, rva, raw_size, raw_offset = struct.unpack_from(
+                "<8sIIII", self.data, optional + optional_size + 40 * i)
+            self.sections.append((rva, max(virtual_size, raw_size), raw_offset))
+
+    def directory(self, index):
+        return struct.unpack_from("<II", self.data, self.directories + 8 * index)
+
+    def dword_at_va(self, va):
+        rva = va - self.image_base
+        for start, size, offset in self.sections:
+            if start <= rva < start + size:
+                return struct.unpack_from("<I", self.data, offset + rva - start)[0]
+        raise ValueError(f"address {va:#x} is in no section")
+
+    def pointer_list(self, va):
+        """The non-zero pointers from va up to the terminating 0."""
+        pointers = []
+        while True:
+            value = self.dword_at_va(va)
+            if value == 0:
+                return pointers
+            pointers.append(value)
+            va += 4
+
+
+def symbol_table(nm, path):
+    by_address = {}
+    by_name = {}
+    for line in run(nm, path).splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "TtDdRrBb":
+            address = int(parts[0], 16)
+            if parts[2].startswith("."):
+                continue
+            by_address.setdefault(address, set()).add(parts[2])
+            by_name[parts[2]] = address
+    return by_address, by_name
+
+
+def check_load_time_code(args):
+    image = Image(args.dll)
+    by_address, by_name = symbol_table(args.nm, args.dll)
+    if not by_name:
+        check(False, "the DLL's symbol table is present (needed to name load-time code)",
+              "stripped")
+        return
+
+    def names(addresses):
+        return [sorted(by_address.get(a, {f"{a:#x}"}))[0] for a in addresses]
+
+    tls_rva, tls_size = image.directory(9)
+    callbacks = []
+    if tls_size:
+        callbacks_va = image.dword_at_va(image.image_base + tls_rva + 12)
+        callbacks = names(image.pointer_list(callbacks_va)) if callbacks_va else []
+    own = [c for c in callbacks if c not in RUNTIME_TLS_CALLBACKS]
+    check(not own, "TLS callbacks are the mingw-w64 runtime's only: " + (", ".join(callbacks)
+                                                                          or "none"),
+          "not the runtime's: " + ", ".join(own))
+
+    for label, symbol, allowed in (("constructor", "___CTOR_LIST__", RUNTIME_CONSTRUCTORS),
+                                   ("destructor", "___DTOR_LIST__", set())):
+        if symbol not in by_name:
+            check(False, f"static {label} list found", f"no {symbol}")
+            continue
+        # The list starts with -1 (or a count) and ends with 0.
+        entries = names(image.pointer_list(by_name[symbol] + 4))
+        own = [e for e in entries if e not in allowed]
+        check(not own, f"static {label}s are the runtime's only: " + (", ".join(entries)
+                                                                       or "none"),
+              "not the runtime's: " + ", ".join(own))
+
+    if not args.objects:
+        return
+    objects = [line.strip() for line in open(args.objects) if line.strip()]
+    check(len(objects) > 0, f"the library's object files are listed ({len(objects)})")
+    offenders = []
+    for path in objects:
+        for line in run(args.objdump, "-h", path).splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].isdigit() and LOAD_TIME_SECTIONS.match(parts[1]):
+                offenders.append(f"{path}: section {parts[1]}")
+        for line in run(args.nm, path).splitlines():
+            parts = line.split()
+            name = parts[-1] if parts else ""
+            if len(parts) == 2 and parts[0] == "U" and EXIT_HANDLERS.match(name):
+                offenders.append(f"{path}: calls {name}")
+            if "emutls" in name:
+                offenders.append(f"{path}: thread-local {name}")
+    check(not offenders,
+          "the library's own objects bring no constructors, destructors, TLS data or exit "
+          "handlers", "; ".join(offenders))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--dll", required=True)
+    parser.add_argument("--def", dest="def_file", required=True)
+    parser.add_argument("--objects")
+    parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    parser.add_argument("--nm", default="i686-w64-mingw32-nm")
+    args = parser.parse_args()
+
+    try:
+        dump = run(args.objdump, "-p", args.dll)
+    except (OSError, subprocess.CalledProcessError) as error:
+        check(False, f"{args.dll} can be read by {args.objdump}", str(error))
+        print(f"{passed} passed, {failed} failed")
+        return 1
+    check("file format pei-i386" in dump, "the DLL is a 32-bit x86 PE image")
+
+    expected = expected_exports(args.def_file)
+    check(len(expected) == 44, f"the module definition lists 44 exports ({len(expected)})")
+    exports = parse_exports(dump)
+    if exports is None:
+        check(False, "the export table can be read")
+    else:
+        decorated = sorted(n for n in exports if "@" in n or n.startswith("_"))
+        check(not decorated, "no export name is decorated", ", ".join(decorated))
+        missing = sorted(n for n in expected if n not in exports)
+        extra = sorted(n for n in exports if n not in expected)
+        check(not missing and not extra, f"exactly the {len(expected)} names are exported",
+              "missing: " + ", ".join(missing) + "; unexpected: " + ", ".join(extra))
+        moved = sorted(f"{n} @{exports[n]} (expected @{o})" for n, o in expected.items()
+                       if n in exports and exports[n] != o)
+        check(not moved, "every export has its ordinal", ", ".join(moved))
+
+    imported = re.findall(r"^\s*DLL Name:\s*(\S+)", dump, re.MULTILINE)
+    forbidden = [d for d in imported if FORBIDDEN_IMPORTS.match(d)]
+    unknown = [d for d in imported if d.lower() not in ALLOWED_IMPORTS]
+    check(imported and not forbidden and not unknown,
+          "imports system DLLs only: " + ", ".join(imported),
+          "not allowed: " + ", ".join(sorted(set(forbidden + unknown))))
+
+    check_load_time_code(args)
+
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
