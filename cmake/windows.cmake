@@ -11,7 +11,8 @@ endif()
 add_compile_options(-msse2 -mfpmath=sse)
 
 # A host may call with the stack aligned to 4 bytes only (all the 32-bit Windows ABI
-# promises); GCC otherwise assumes 16 and may spill SSE values with aligned moves.
+# promises): functions that need more realign it themselves. mingw-w64's GCC assumes this by
+# default; it is stated here so that no other default can change it.
 add_compile_options(-mincoming-stack-boundary=2)
 
 # The DLL imports system DLLs only: the GCC and C++ runtimes are linked in.
