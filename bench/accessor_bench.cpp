@@ -1,0 +1,457 @@
+// The 34 accessors, each timed through its export against the bare platform work it has to do:
+// the same interface calls with the same arguments, made directly on the interfaces the record
+// holds after an open of the reference card, with the same arithmetic (a local copy of the
+// percent scale, not the library's) and the same result check. Both sides are out-of-line
+// functions called from the same loop, so the figure is what the export adds (its state tests,
+// its status write, its call into the percent code) over doing the platform work by hand.
+// A second set counts the heap allocations of each export call.
+#include <benchmark/benchmark.h>
+#include <tavinsim.h>
+#include <tavinsound.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "bench_setup.h"
+#include "state/sound_card_state.h"
+
+namespace tavinbench {
+namespace {
+
+using tavin::card;
+
+constexpr int kFailed = TAVIN_STATUS_FAILED;
+constexpr int kOk = TAVIN_STATUS_OK;
+constexpr HRESULT kInvalidFunction = static_cast<HRESULT>(0x80070001u);
+
+// ---- The arithmetic, copied ------------------------------------------------------------------
+
+int Truncate(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT_MAX;
+  if (value <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int ToPercent(float level, float maximum) {
+  const float quotient = (level - maximum) / 20.0f;
+  return Truncate(std::pow(10.0, static_cast<double>(quotient)) * 100.0);
+}
+
+float ToLevel(int percentage, float minimum, float maximum) {
+  if (percentage <= 0) return minimum;
+  const float ratio = static_cast<float>(percentage) / 100.0f;
+  const double decibels = std::log(static_cast<double>(ratio)) / std::log(10.0) * 20.0;
+  return static_cast<float>(decibels) + maximum;
+}
+
+float ToFloat(double value) {
+  if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+// ---- The bare platform work of each accessor ------------------------------------------------
+
+#define BARE [[gnu::noipa]]
+
+BARE int EndpointChannelGet(IAudioEndpointVolume* v, int* status) {
+  float minimum = 0, maximum = 0, increment = 0;
+  (void)v->GetVolumeRange(&minimum, &maximum, &increment);
+  float level = 0;
+  if (v->GetChannelVolumeLevel(0, &level) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return ToPercent(level, maximum);
+}
+
+BARE int EndpointChannelsSet(IAudioEndpointVolume* v, int percent, int* status) {
+  float minimum = 0, maximum = 0, increment = 0;
+  (void)v->GetVolumeRange(&minimum, &maximum, &increment);
+  UINT channels = 0;
+  (void)v->GetChannelCount(&channels);
+  const float level = ToLevel(percent, minimum, maximum);
+  HRESULT last = E_FAIL;
+  for (UINT c = 0; c < channels; ++c) last = v->SetChannelVolumeLevel(c, level, nullptr);
+  *status = last == S_OK ? kOk : kFailed;
+  return percent;
+}
+
+BARE int EndpointMasterGet(IAudioEndpointVolume* v, int* status) {
+  float minimum = 0, maximum = 0, increment = 0;
+  (void)v->GetVolumeRange(&minimum, &maximum, &increment);
+  float level = 0;
+  if (v->GetMasterVolumeLevel(&level) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return ToPercent(level, maximum);
+}
+
+BARE int EndpointMasterSet(IAudioEndpointVolume* v, int percent, int zeroAs, int* status) {
+  float minimum = 0, maximum = 0, increment = 0;
+  (void)v->GetVolumeRange(&minimum, &maximum, &increment);
+  const float level = ToLevel(percent <= 0 ? zeroAs : percent, minimum, maximum);
+  *status = v->SetMasterVolumeLevel(level, nullptr) == S_OK ? kOk : kFailed;
+  return percent;
+}
+
+BARE int PartGet(IAudioVolumeLevel* c, int* status) {
+  float minimum = 0, maximum = 0, step = 0;
+  (void)c->GetLevelRange(0, &minimum, &maximum, &step);
+  float level = 0;
+  if (c->GetLevel(0, &level) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return ToPercent(level, maximum);
+}
+
+BARE int PartSet(IAudioVolumeLevel* c, int percent, HRESULT alsoOk, int* status) {
+  float minimum = 0, maximum = 0, step = 0;
+  (void)c->GetLevelRange(0, &minimum, &maximum, &step);
+  UINT channels = 0;
+  (void)c->GetChannelCount(&channels);
+  const float level = ToLevel(percent, minimum, maximum);
+  HRESULT last = E_FAIL;
+  for (UINT ch = 0; ch < channels; ++ch) last = c->SetLevel(ch, level, nullptr);
+  if (last != S_OK && last != alsoOk) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return percent;
+}
+
+template <class Control>
+BARE int MuteGet(Control* c, int* status) {
+  BOOL state = 0;
+  if (c->GetMute(&state) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return state;
+}
+
+BARE int EndpointMuteSet(IAudioEndpointVolume* v, BOOL state, int* status) {
+  *status = v->SetMute(state, nullptr) == S_OK ? kOk : TAVIN_STATUS_NO_CONTROL;
+  return 0;
+}
+
+BARE int PartMuteSet(IAudioMute* c, BOOL state, HRESULT alsoOk, int* status) {
+  const HRESULT hr = c->SetMute(state, nullptr);
+  *status = hr == S_OK || hr == alsoOk ? kOk : kFailed;
+  return 0;
+}
+
+// The boost switch is held behind the record's switch slot, which calls the one interface it
+// holds; the slot's own test of which one that is counts as platform work here.
+template <class Switch>
+BARE int SwitchGet(Switch& s, int* status) {
+  BOOL state = 0;
+  if (s.GetEnabled(&state) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return state;
+}
+
+template <class Switch>
+BARE int SwitchSet(Switch& s, BOOL state, int* status) {
+  *status = s.SetEnabled(state, nullptr) == S_OK ? kOk : kFailed;
+  return 0;
+}
+
+BARE int ToneGet(IPerChannelDbLevel* c, double* level, int* status) {
+  *level = 0.0;
+  float value = 0;
+  if (c->GetLevel(0, &value) != S_OK) {
+    *status = kFailed;
+    return 1;
+  }
+  *level = value;
+  *status = kOk;
+  return 0;
+}
+
+BARE int ToneSet(IPerChannelDbLevel* c, double level, int* status) {
+  UINT channels = 0;
+  HRESULT last = c->GetChannelCount(&channels);
+  const float rounded = ToFloat(level);
+  for (UINT ch = 0; ch < channels; ++ch) last = c->SetLevel(ch, rounded, nullptr);
+  *status = last == S_OK ? kOk : kFailed;
+  return last == S_OK ? 0 : 1;
+}
+
+BARE int ToneRange(IPerChannelDbLevel* c, double* minimum, double* maximum, double* step) {
+  float low = 0, high = 0, stepping = 0;
+  (void)c->GetLevelRange(0, &low, &high, &stepping);
+  *minimum = low;
+  *maximum = high;
+  *step = stepping;
+  return kOk;
+}
+
+BARE int BoostLevelGet(IAudioVolumeLevel* c, int* status) {
+  float level = 0;
+  if (c->GetLevel(0, &level) != S_OK) {
+    *status = kFailed;
+    return 0;
+  }
+  *status = kOk;
+  return Truncate(level);
+}
+
+BARE int BoostDetails(IAudioVolumeLevel* c, int* status, int* minimum, int* maximum,
+                      int* step) {
+  float low = 0, high = 0, stepping = 0;
+  if (c->GetLevelRange(0, &low, &high, &stepping) != S_OK) {
+    *status = kFailed;
+    *minimum = *maximum = *step = 0;
+    return 1;
+  }
+  *status = kOk;
+  *minimum = Truncate(low);
+  *maximum = Truncate(high);
+  *step = Truncate(stepping);
+  return 0;
+}
+
+BARE int BoostLevelSet(IAudioVolumeLevel* c, int level, int* status) {
+  if (c->SetLevel(0, static_cast<float>(level), nullptr) != S_OK) {
+    *status = kFailed;
+    return 1;
+  }
+  *status = kOk;
+  return 0;
+}
+
+#undef BARE
+
+// ---- The table ------------------------------------------------------------------------------
+
+// The values written by the setters: inside every range of the reference card.
+constexpr int kPercent = 50;
+constexpr double kTone = 1.0;
+constexpr int kBoostLevel = 20;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Both sides in alternating batches, so that whatever else runs on the machine meets both
+// alike: a batch lasts about 50 microseconds, short next to a scheduling slice, so most batches
+// run undisturbed and the median of each side is the undisturbed time. The order within each
+// round alternates too. One iteration of the benchmark is the whole measurement.
+template <class ExportCall, class BareCall>
+void TimeInterleaved(benchmark::State& state, Devices devices, ExportCall exportCall,
+                     BareCall bareCall) {
+  if (!OpenReferenceDevices(devices, state)) return;
+  constexpr int kRounds = 400;
+  constexpr double kBatchNs = 50'000;
+  int batch = 1000;
+  auto timeBatch = [&batch](auto call) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch; ++i) call();
+    const auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(stop - start).count() / batch;
+  };
+  const double estimate = std::min(timeBatch(exportCall), timeBatch(bareCall));
+  batch = std::max(1000, static_cast<int>(kBatchNs / std::max(estimate, 0.1)));
+  std::vector<double> exportTimes(kRounds);
+  std::vector<double> bareTimes(kRounds);
+  for (auto _ : state) {
+    timeBatch(exportCall);  // warm both paths up
+    timeBatch(bareCall);
+    for (int r = 0; r < kRounds; ++r) {
+      if (r % 2 == 0) {
+        exportTimes[r] = timeBatch(exportCall);
+        bareTimes[r] = timeBatch(bareCall);
+      } else {
+        bareTimes[r] = timeBatch(bareCall);
+        exportTimes[r] = timeBatch(exportCall);
+      }
+    }
+  }
+  const double exportNs = Median(exportTimes);
+  const double bareNs = Median(bareTimes);
+  state.counters["export_ns"] = exportNs;
+  state.counters["bare_ns"] = bareNs;
+  state.counters["ratio"] = exportNs / bareNs;
+}
+
+template <class Call>
+void CountAllocations(benchmark::State& state, Devices devices, Call call) {
+  if (!OpenReferenceDevices(devices, state)) return;
+  constexpr int kCalls = 1000;
+  unsigned long long allocations = 0;
+  for (auto _ : state) {
+    TavinBench_StartCounting();
+    for (int i = 0; i < kCalls; ++i) call();
+    TavinBench_StopCounting();
+    allocations += TavinBench_Allocations();
+  }
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kCalls);
+}
+
+// The benchmarks are Accessor/<export> (both sides, timed together) and Alloc/<export>; the
+// family goes in the label for the report.
+#define TAVIN_PAIR(Name, Family, DeviceSet, ExportCall, BareCall)                             \
+  do {                                                                                       \
+    auto exportCall = [] {                                                                   \
+      int status = 0;                                                                        \
+      double d0 = 0, d1 = 0, d2 = 0;                                                         \
+      int i0 = 0, i1 = 0, i2 = 0;                                                            \
+      benchmark::DoNotOptimize(ExportCall);                                                  \
+      benchmark::DoNotOptimize(status);                                                      \
+      (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2;                            \
+    };                                                                                       \
+    auto bareCall = [] {                                                                     \
+      int status = 0;                                                                        \
+      double d0 = 0, d1 = 0, d2 = 0;                                                         \
+      int i0 = 0, i1 = 0, i2 = 0;                                                            \
+      benchmark::DoNotOptimize(BareCall);                                                    \
+      benchmark::DoNotOptimize(status);                                                      \
+      (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2;                            \
+    };                                                                                       \
+    benchmark::RegisterBenchmark("Accessor/" Name, [=](benchmark::State& s) {                \
+      s.SetLabel(Family);                                                                    \
+      TimeInterleaved(s, DeviceSet, exportCall, bareCall);                                   \
+    })                                                                                       \
+        ->Iterations(1)                                                                      \
+        ->Repetitions(kAccessorRepetitions)                                                  \
+        ->ReportAggregatesOnly(true);                                                        \
+    benchmark::RegisterBenchmark("Alloc/" Name, [=](benchmark::State& s) {                   \
+      CountAllocations(s, DeviceSet, exportCall);                                            \
+    })->Iterations(1);                                                                       \
+  } while (0)
+
+}  // namespace
+
+void RegisterAccessorBenchmarks() {
+  constexpr Devices kCard = Devices::kDefaultMicrophone;
+  constexpr Devices kUsb = Devices::kUsbMicrophone;
+  // Endpoint volumes, channel 0 and every channel (master, virtual).
+  TAVIN_PAIR("GetMasterVolume", "volume: endpoint (master)", kCard, GetMasterVolume(&status),
+             EndpointChannelGet(card.masterEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetMasterVolume", "volume: endpoint (master)", kCard,
+             SetMasterVolume(kPercent, &status),
+             EndpointChannelsSet(card.masterEndpointVolume.Get(), kPercent, &status));
+  TAVIN_PAIR("GetVirtualVolume", "volume: endpoint (virtual)", kCard, GetVirtualVolume(&status),
+             EndpointChannelGet(card.virtualEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetVirtualVolume", "volume: endpoint (virtual)", kCard,
+             SetVirtualVolume(kPercent, &status),
+             EndpointChannelsSet(card.virtualEndpointVolume.Get(), kPercent, &status));
+  // Endpoint volumes, master level (recording).
+  TAVIN_PAIR("GetMicRecordVolume", "volume: endpoint (recording)", kCard,
+             GetMicRecordVolume(&status),
+             EndpointMasterGet(card.micEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetMicRecordVolume", "volume: endpoint (recording)", kCard,
+             SetMicRecordVolume(kPercent, &status),
+             EndpointMasterSet(card.micEndpointVolume.Get(), kPercent, 0, &status));
+  TAVIN_PAIR("GetLineRecordVolume", "volume: endpoint (recording)", kCard,
+             GetLineRecordVolume(&status),
+             EndpointMasterGet(card.lineEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetLineRecordVolume", "volume: endpoint (recording)", kCard,
+             SetLineRecordVolume(kPercent, &status),
+             EndpointMasterSet(card.lineEndpointVolume.Get(), kPercent, 1, &status));
+  // Part levels (monitors).
+  TAVIN_PAIR("GetLinePlayBack", "volume: part level (monitor)", kCard, GetLinePlayBack(&status),
+             PartGet(card.lineMonitorLevel.Get(), &status));
+  TAVIN_PAIR("SetLinePlayBack", "volume: part level (monitor)", kCard,
+             SetLinePlayBack(kPercent, &status),
+             PartSet(card.lineMonitorLevel.Get(), kPercent, S_OK, &status));
+  TAVIN_PAIR("GetMicPlayBack", "volume: part level (monitor)", kCard, GetMicPlayBack(&status),
+             PartGet(card.micMonitorLevel.Get(), &status));
+  TAVIN_PAIR("SetMicPlayBack", "volume: part level (monitor)", kCard,
+             SetMicPlayBack(kPercent, &status),
+             PartSet(card.micMonitorLevel.Get(), kPercent, kInvalidFunction, &status));
+  // Endpoint mutes.
+  TAVIN_PAIR("GetMasterMute", "switch: endpoint mute", kCard, GetMasterMute(&status),
+             MuteGet(card.masterEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetMasterMute", "switch: endpoint mute", kCard, SetMasterMute(0, &status),
+             EndpointMuteSet(card.masterEndpointVolume.Get(), 0 & 0xFF, &status));
+  TAVIN_PAIR("GetVirtualMute", "switch: endpoint mute", kCard, GetVirtualMute(&status),
+             MuteGet(card.virtualEndpointVolume.Get(), &status));
+  TAVIN_PAIR("SetVirtualMute", "switch: endpoint mute", kCard, SetVirtualMute(0, &status),
+             EndpointMuteSet(card.virtualEndpointVolume.Get(), 0, &status));
+  // Part mutes.
+  TAVIN_PAIR("GetLinePlayBackMute", "switch: part mute", kCard, GetLinePlayBackMute(&status),
+             MuteGet(card.lineMonitorMute.Get(), &status));
+  TAVIN_PAIR("SetLinePlayBackMute", "switch: part mute", kCard,
+             SetLinePlayBackMute(0, &status),
+             PartMuteSet(card.lineMonitorMute.Get(), 0, S_OK, &status));
+  TAVIN_PAIR("GetMicPlayBackMute", "switch: part mute", kCard, GetMicPlayBackMute(&status),
+             MuteGet(card.micMonitorMute.Get(), &status));
+  TAVIN_PAIR("SetMicPlayBackMute", "switch: part mute", kCard, SetMicPlayBackMute(1, &status),
+             PartMuteSet(card.micMonitorMute.Get(), 1, kInvalidFunction, &status));
+  // Switches.
+  TAVIN_PAIR("GetMicBoost", "switch: boost switch", kCard, GetMicBoost(&status),
+             SwitchGet(card.micBoostSwitch, &status));
+  TAVIN_PAIR("SetMicBoost", "switch: boost switch", kCard, SetMicBoost(1, &status),
+             SwitchSet(card.micBoostSwitch, 1, &status));
+  TAVIN_PAIR("GetNoMonitor", "switch: line switch", kCard, GetNoMonitor(&status),
+             SwitchGet(*card.lineNoMonitorSwitch.Get(), &status));
+  TAVIN_PAIR("SetNoMonitor", "switch: line switch", kCard, SetNoMonitor(0, &status),
+             SwitchSet(*card.lineNoMonitorSwitch.Get(), 0, &status));
+  // Tone.
+  TAVIN_PAIR("GetBass", "tone", kCard, GetBass(&d0, &status),
+             ToneGet(card.bassControl.Get(), &d0, &status));
+  TAVIN_PAIR("SetBass", "tone", kCard, SetBass(kTone, &status),
+             ToneSet(card.bassControl.Get(), kTone, &status));
+  TAVIN_PAIR("GetTreble", "tone", kCard, GetTreble(&d0, &status),
+             ToneGet(card.trebleControl.Get(), &d0, &status));
+  TAVIN_PAIR("SetTreble", "tone", kCard, SetTreble(kTone, &status),
+             ToneSet(card.trebleControl.Get(), kTone, &status));
+  TAVIN_PAIR("GetMidRange", "tone", kCard, GetMidRange(&d0, &status),
+             (ToneGet(card.midrangeControl.Get(), &d0, &status), 1));
+  TAVIN_PAIR("SetMidRange", "tone", kCard, SetMidRange(kTone, &status),
+             (ToneSet(card.midrangeControl.Get(), kTone, &status), 1));
+  TAVIN_PAIR("GetEQRange", "tone", kCard, GetEQRange(&d0, &d1, &d2),
+             ToneRange(card.bassControl.Get(), &d0, &d1, &d2));
+  // Boost level (the USB microphone's).
+  TAVIN_PAIR("GetMicSliderBoost", "boost level", kUsb, GetMicSliderBoost(&status),
+             BoostLevelGet(card.micBoostLevel.Get(), &status));
+  TAVIN_PAIR("GetMicSliderDetails", "boost level", kUsb,
+             GetMicSliderDetails(&status, &i0, &i1, &i2),
+             BoostDetails(card.micBoostLevel.Get(), &status, &i0, &i1, &i2));
+  TAVIN_PAIR("SetMicSliderBoost", "boost level", kUsb, SetMicSliderBoost(kBoostLevel, &status),
+             BoostLevelSet(card.micBoostLevel.Get(), kBoostLevel, &status));
+
+  // The counter must see what it is meant to count.
+  benchmark::RegisterBenchmark("Alloc/counter-self-check", [](benchmark::State& state) {
+    unsigned long long allocations = 0;
+    for (auto _ : state) {
+      TavinBench_StartCounting();
+      void* block = std::malloc(16);
+      benchmark::DoNotOptimize(block);
+      std::free(block);
+      int* object = new int(5);
+      benchmark::DoNotOptimize(object);
+      delete object;
+      TavinBench_StopCounting();
+      allocations += TavinBench_Allocations();
+    }
+    state.counters["allocs_per_call"] = static_cast<double>(allocations) / 2.0;
+  })->Iterations(1);
+}
+
+#undef TAVIN_PAIR
+
+}  // namespace tavinbench

@@ -1,0 +1,34 @@
+// What the benchmarks share: putting the simulated system and the library into the state a
+// benchmark needs, outside its timed loop.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace tavinbench {
+
+// Repetitions of each accessor benchmark; the report takes the median of each side over them.
+constexpr int kAccessorRepetitions = 5;
+
+// Which reference-card devices an accessor benchmark needs open. Both sets open the speakers
+// as playback, the line input, and the headphones as the virtual device; the microphone is
+// the default one (boost switch) or the USB one (boost level).
+enum class Devices { kDefaultMicrophone, kUsbMicrophone };
+
+// Loads the reference card when another is loaded and opens `devices` unless they are open.
+// Every slot the set fills must be filled; otherwise the benchmark is skipped with an error
+// and false is returned.
+bool OpenReferenceDevices(Devices devices, benchmark::State& state);
+
+// Closes everything (without restore) and loads `json` unless it is what is loaded already.
+// False, with the benchmark skipped, when the simulator refuses the card.
+bool LoadGeneratedCard(const std::string& key, const std::string& json, benchmark::State& state);
+
+// The simulator's count of platform calls since the last load.
+long long PlatformCalls();
+
+void RegisterAccessorBenchmarks();
+void RegisterScalingBenchmarks();
+
+}  // namespace tavinbench

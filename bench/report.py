@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Prints the benchmark report from the JSON that tavin_bench wrote.
+
+Every time figure is a ratio of two medians measured in the same run; the absolute times are
+shown only to read the ratios by. An accessor's two sides are timed in alternating batches
+within one benchmark (the median batch of each side, then the median over the repetitions);
+the scaling figures use the median CPU time over the repetitions, which leaves out the time the
+process waits for a core on a shared machine.
+
+usage: report.py BENCH_JSON REPO_ROOT
+"""
+import json
+import os
+import sys
+
+
+def main():
+    path, root = sys.argv[1], sys.argv[2]
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+
+    medians = {}
+    single = {}
+    errors = []
+    for run in runs:
+        if run.get("error_occurred"):
+            errors.append(f"{run['name']}: {run.get('error_message', '')}")
+            continue
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                medians[base_name(run["run_name"])] = run
+        else:
+            single[base_name(run["name"])] = run
+
+    ok = True
+    out = []
+    # The accessors in the order of the header's families.
+    order = {n: i for i, n in enumerate([
+        "GetMasterVolume", "SetMasterVolume", "GetVirtualVolume", "SetVirtualVolume",
+        "GetMicRecordVolume", "SetMicRecordVolume", "GetLineRecordVolume", "SetLineRecordVolume",
+        "GetLinePlayBack", "SetLinePlayBack", "GetMicPlayBack", "SetMicPlayBack",
+        "GetMasterMute", "SetMasterMute", "GetVirtualMute", "SetVirtualMute",
+        "GetLinePlayBackMute", "SetLinePlayBackMute", "GetMicPlayBackMute", "SetMicPlayBackMute",
+        "GetMicBoost", "SetMicBoost", "GetNoMonitor", "SetNoMonitor",
+        "GetBass", "SetBass", "GetTreble", "SetTreble", "GetMidRange", "SetMidRange",
+        "GetEQRange", "GetMicSliderBoost", "GetMicSliderDetails", "SetMicSliderBoost"])}
+
+    # Accessors against the bare platform work.
+    out.append("### Accessors: export / bare platform calls (target <= 1.05)")
+    out.append("")
+    out.append("| accessor | family | export ns | bare ns | export / bare | allocations per call |")
+    out.append("|---|---|---:|---:|---:|---:|")
+    accessors = [(base_name(n)[len("Accessor/"):], r) for n, r in medians.items()
+                 if n.startswith("Accessor/")]
+    worst = 0.0
+    for name, r in sorted(accessors, key=lambda a: order.get(a[0], 99)):
+        ratio = r["export_ns"] / r["bare_ns"]
+        worst = max(worst, ratio)
+        alloc = single.get(f"Alloc/{name}", {}).get("allocs_per_call")
+        alloc_text = "missing" if alloc is None else f"{alloc:g}"
+        if alloc is None or alloc != 0:
+            ok = False
+        out.append(f"| {name} | {r.get('label', '')} | {r['export_ns']:.2f} | "
+                   f"{r['bare_ns']:.2f} | {ratio:.3f} | {alloc_text} |")
+    names = [a[0] for a in accessors]
+    check = single.get("Alloc/counter-self-check", {}).get("allocs_per_call")
+    out.append("")
+    out.append(f"Accessors measured: {len(names)}; largest ratio {worst:.3f}. Allocation counter "
+               f"self-check (one malloc and one new counted): "
+               f"{'ok' if check == 1 else 'FAILED'}.")
+    if check != 1:
+        ok = False
+    out.append("")
+
+    # Opening and restoring close on generated topologies.
+    out.append("### OpenSoundCard + restoring CloseSoundCard on generated topologies")
+    out.append("")
+    out.append("| parts N | time (median CPU) | per part | platform calls per part | "
+               "ns per platform call | t(N) / t(N/10) |")
+    out.append("|---:|---:|---:|---:|---:|---:|")
+    previous = None
+    for n in (100, 1000, 10000):
+        r = medians.get(f"OpenClose/{n}")
+        if r is None:
+            out.append(f"| {n} | missing | | | | |")
+            continue
+        us = to_us(r)
+        calls = r["calls_per_part"]
+        growth = "" if previous is None else f"{us / previous:.1f}"
+        out.append(f"| {n} | {us:.1f} us | {us * 1000 / n:.0f} ns | {calls:.2f} | "
+                   f"{us * 1000 / (calls * n):.1f} | {growth} |")
+        previous = us
+    out.append("")
+
+    # Device listing.
+    out.append("### Device listing: count + every index, M playback endpoints")
+    out.append("")
+    out.append("| endpoints M | time (median CPU) | per endpoint | platform calls per endpoint | "
+               "t(M) / t(M/10) |")
+    out.append("|---:|---:|---:|---:|---:|")
+    previous = None
+    for m in (10, 100, 1000):
+        r = medians.get(f"Listing/{m}")
+        if r is None:
+            out.append(f"| {m} | missing | | | |")
+            continue
+        us = to_us(r)
+        growth = "" if previous is None else f"{us / previous:.1f}"
+        out.append(f"| {m} | {us:.1f} us | {us * 1000 / m:.0f} ns | "
+                   f"{r['calls_per_endpoint']:.2f} | {growth} |")
+        previous = us
+    out.append("")
+
+    # The DLL.
+    dlls = []
+    build = os.path.join(root, "build")
+    for dirpath, _, files in os.walk(build):
+        if "TavinSound.dll" in files:
+            dlls.append(os.path.join(dirpath, "TavinSound.dll"))
+    if dlls:
+        for dll in sorted(dlls):
+            size = os.path.getsize(dll)
+            out.append(f"TavinSound.dll: {size / 1024:.1f} KB ({os.path.relpath(dll, root)}; "
+                       f"target <= 150 KB)")
+    else:
+        out.append("TavinSound.dll: not built")
+
+    if errors:
+        ok = False
+        out.append("")
+        out.append("Benchmarks that did not run:")
+        out.extend(f"- {e}" for e in errors)
+
+    print("\n".join(out))
+    return 0 if ok else 1
+
+
+def base_name(name):
+    """The benchmark's name without the run options Google Benchmark appends."""
+    parts = [p for p in name.split("/")
+             if not p.startswith(("iterations:", "repeats:", "min_time:", "real_time"))]
+    return "/".join(parts)
+
+
+def to_us(run):
+    factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[run["time_unit"]]
+    return run["cpu_time"] * factor
+
+
+if __name__ == "__main__":
+    sys.exit(main())
