@@ -113,16 +113,30 @@ int RunDemo() {
   std::fputs(RenderMixer(opened).c_str(), stdout);
 
   Section("Changes");
-  std::string done;
+  std::string done, refused;
   for (const Change& change : kChanges) {
     const auto& info = Info(change.control);
     const int status = WriteControl(change.control, change.value);
     if (!done.empty()) done += ", ";
     done += std::string(info.name) + " " + FormatValue(info.unit, change.value);
-    if (status != TAVIN_STATUS_OK) done += " (" + StatusName(status) + ")";
+    if (status == TAVIN_STATUS_OK) continue;
+    if (!refused.empty()) refused += ", ";
+    refused += std::string(info.name) + " (" + StatusName(status) + ")";
   }
   std::printf("  set %s\n", done.c_str());
-  std::fputs(RenderMixer(ReadMixer(), {&opened, "* was ", ""}).c_str(), stdout);
+  if (!refused.empty()) std::printf("  not set: %s\n", refused.c_str());
+  const Mixer changed = ReadMixer();
+  std::fputs(RenderMixer(changed, {&opened, "* was ", ""}).c_str(), stdout);
+  for (const Change& change : kChanges) {
+    const auto& info = Info(change.control);
+    const Reading& now = changed[static_cast<std::size_t>(change.control)].reading;
+    if (info.unit == Unit::Percent && now.status == TAVIN_STATUS_OK && now.value != change.value) {
+      std::printf("  %s was set to %s and reads %s: the level is kept in dB and read back as "
+                  "a whole percent, rounded down\n",
+                  info.name.data(), FormatValue(info.unit, change.value).c_str(),
+                  FormatValue(info.unit, now.value).c_str());
+    }
+  }
 
   Section("Close with restore, open again");
   (void)CloseSoundCard(1);
