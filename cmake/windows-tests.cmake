@@ -17,6 +17,22 @@
 # the test windows.tools_missing repeats it and is reported as skipped.
 #
 # Included from tests/CMakeLists.txt: include(${PROJECT_SOURCE_DIR}/cmake/windows-tests.cmake)
+#
+# TAVIN_WINDOWS_TESTS turns the whole of it off. It is off by default in a sanitised build:
+# the DLL is not instrumented by the Linux sanitizers, so the plain build's run is the one
+# that counts and a second would only repeat it.
+
+if(TAVIN_SANITIZE)
+  set(_tavin_win_default OFF)
+else()
+  set(_tavin_win_default ON)
+endif()
+option(TAVIN_WINDOWS_TESTS "Cross-build TavinSound.dll and test it under Wine"
+       ${_tavin_win_default})
+if(NOT TAVIN_WINDOWS_TESTS)
+  message(STATUS "Windows DLL tests not in this build (TAVIN_WINDOWS_TESTS is OFF)")
+  return()
+endif()
 
 set(_tavin_win_missing "")
 find_program(TAVIN_MINGW_CXX_FOR_TESTS NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
