@@ -1,5 +1,5 @@
 // tavinmix demo: a host's whole day with the library on the built-in reference card: list,
-// open the defaults and the virtual device, read the mixer, change it, close with restore,
+// open the three devices and the virtual device, read the mixer, change it, close with restore,
 // look again, and meet the USB microphone's boost level.
 #include <tavinsound.h>
 
@@ -79,6 +79,25 @@ void ShowBoostLevelMicrophone(const EndpointLists& lists) {
   std::printf("  CloseSoundCard(1) puts it back\n");
 }
 
+// The three devices a host opens by texts: the first playback endpoint, the first recording
+// endpoint as microphone and the second as line input (skipped where there is none), each by a
+// short part of its identifier, as a host passes them.
+struct OpenTexts {
+  std::string playback, mic, line;
+};
+
+OpenTexts ChooseOpenTexts(const EndpointLists& lists) {
+  OpenTexts texts;
+  if (!lists.playback.empty()) texts.playback = ShortIdentifierText(lists.playback, 0);
+  if (!lists.recording.empty()) texts.mic = ShortIdentifierText(lists.recording, 0);
+  if (lists.recording.size() > 1) texts.line = ShortIdentifierText(lists.recording, 1);
+  return texts;
+}
+
+int OpenByTexts(const OpenTexts& texts) {
+  return OpenSoundCard(texts.playback.c_str(), texts.mic.c_str(), texts.line.c_str());
+}
+
 }  // namespace
 
 int RunDemo() {
@@ -92,11 +111,13 @@ int RunDemo() {
   std::fputs(RenderEndpointLists(lists).c_str(), stdout);
 
   Section("Open");
-  const int defaults = OpenDefaultDevices();
-  std::printf("  OpenDefaultDevices() = %d: the default playback endpoint, and the default "
-              "recording\n  endpoint as microphone (its name holds \"mic\") or else as line "
-              "input\n",
-              defaults);
+  const OpenTexts texts = ChooseOpenTexts(lists);
+  const int code = OpenByTexts(texts);
+  std::printf("  OpenSoundCard(%s, %s, %s) = %d\n"
+              "  (playback, microphone and line input, each by a part of its identifier; 0: all "
+              "opened)\n",
+              Quote(texts.playback).c_str(), Quote(texts.mic).c_str(), Quote(texts.line).c_str(),
+              code);
   if (lists.playback.size() > 1) {
     const std::string text = ShortIdentifierText(lists.playback, 1);
     const int opened = OpenVirtual_1(text.c_str());
@@ -140,8 +161,8 @@ int RunDemo() {
 
   Section("Close with restore, open again");
   (void)CloseSoundCard(1);
-  const int reopened = OpenDefaultDevices();
-  std::printf("  CloseSoundCard(1) wrote back every setting saved at open; OpenDefaultDevices() "
+  const int reopened = OpenByTexts(texts);
+  std::printf("  CloseSoundCard(1) wrote back every setting saved at open; OpenSoundCard(...) "
               "= %d\n  Volumes come back quantised to whole percent (a level can read 1 %% "
               "lower);\n  the virtual device is not part of the sound card and keeps its "
               "volume.\n",
