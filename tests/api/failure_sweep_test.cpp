@@ -122,28 +122,42 @@ void LoadSweptCard(const std::string& name) {
   }
 }
 
-class FailureSweepTest : public tavintest::LibraryTest {};
+class FailureSweepTest : public tavintest::LibraryTest,
+                         public ::testing::WithParamInterface<std::string> {};
 
-TEST_F(FailureSweepTest, EveryFailingCallOfAHostSessionLeavesAnAllowedAndBalancedState) {
-  for (const std::string& cardName : SweptCards()) {
-    SCOPED_TRACE(cardName);
-    LoadSweptCard(cardName);
-    const Picks picks = PickEndpoints();
-    ASSERT_GT(picks.renderCount, 0);
-    // The session without failures first, which also counts its calls for the sweep.
-    HostSession(picks);
-    tavintest::ExpectClosedBalanced();
-    if (HasFailure()) return;
+TEST_P(FailureSweepTest, EveryFailingCallOfAHostSessionLeavesAnAllowedAndBalancedState) {
+  const std::string cardName = GetParam();
+  LoadSweptCard(cardName);
+  const Picks picks = PickEndpoints();
+  ASSERT_GT(picks.renderCount, 0);
+  // The session without failures first, which also counts its calls for the sweep.
+  HostSession(picks);
+  tavintest::ExpectClosedBalanced();
+  ASSERT_FALSE(HasFailure());
 
-    const int injected = tavintest::SweepFailures(
-        [&] { LoadSweptCard(cardName); }, [&] { HostSession(picks); },
-        {kFail, kInvalidFunction, kFalse},
-        // The host's own closing must already have released everything.
-        [](unsigned, HRESULT) { tavintest::ExpectClosedBalanced(); });
-    EXPECT_GT(injected, 100);
-    if (HasFailure()) return;
-  }
+  // S_FALSE is a failure for the library like any non-zero result; one card is enough for it.
+  std::initializer_list<HRESULT> results = {kFail, kInvalidFunction};
+  std::initializer_list<HRESULT> withFalse = {kFail, kInvalidFunction, kFalse};
+  const int injected = tavintest::SweepFailures(
+      [&] { LoadSweptCard(cardName); }, [&] { HostSession(picks); },
+      cardName == "(reference)" ? withFalse : results,
+      // The host's own closing must already have released everything.
+      [](unsigned, HRESULT) { tavintest::ExpectClosedBalanced(); });
+  EXPECT_GT(injected, 100);
 }
+
+std::string CardTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  const std::string card = info.param.substr(0, info.param.rfind(".json"));
+  for (char c : card) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    if (c == '-') name += '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, FailureSweepTest, ::testing::ValuesIn(SweptCards()),
+                         CardTestName);
 
 }  // namespace
 }  // namespace apitest

@@ -288,8 +288,10 @@ TEST_F(LevelScaleTest, ToneLevelsCrossAsFloats) {
 // ---- Boost level ----------------------------------------------------------------------------
 
 TEST_F(LevelScaleTest, BoostLevelsAreTruncatedTowardZero) {
-  for (const auto& [level, expected] : {std::pair{-7.9, -7}, std::pair{11.99, 11},
-                                        std::pair{-0.5, 0}, std::pair{29.0, 29}}) {
+  for (const auto& figure : {std::pair{-7.9, -7}, std::pair{11.99, 11}, std::pair{-0.5, 0},
+                             std::pair{29.0, 29}}) {
+    const double level = figure.first;
+    const int expected = figure.second;
     SCOPED_TRACE(level);
     tavintest::ResetLibrary();
     LoadFull([&](json& c) { Node(c, "usb-boost")["volume"]["levels"] = {level, 0.0}; });
