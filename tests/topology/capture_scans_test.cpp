@@ -60,9 +60,9 @@ const CaptureCase kLineCases[] = {
     // Line In 1 stores switch 1; the first part below Line In 2 has no outgoing parts: the
     // scan fails there, keeps switch 1 and never visits Line In 3 (switch 3).
     {"line-first-part-no-outgoing.json", 1, "lineEndpointVolume=4.5 lineNoMonitorSwitch=1"},
-    // Line In 1 and Line In 2 both have a switch: the later one wins, and Line In 1's is
-    // released (the accounting check). Line In 3's second part has no switch and Line Out
-    // has nothing below it: neither changes anything.
+    // Line In 1 and MIC/LINE 2 (names are lowered before the test) both have a switch: the
+    // later one wins, and Line In 1's is released (the accounting check). Line In 3's second
+    // part has no switch and Line Out has nothing below it: neither changes anything.
     {"line-last-connector-wins.json", 0, "lineEndpointVolume=4.5 lineNoMonitorSwitch=2"},
     // No connector named with "line".
     {"no-mic-connector.json", 0, "lineEndpointVolume=4.5"},
