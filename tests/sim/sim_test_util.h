@@ -4,8 +4,12 @@
 
 #include <tavinsim_platform.h>
 
+#include "sim_fixture.h"
+
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace simtest {
 
@@ -29,6 +33,26 @@ class Ref {
 
  private:
   T* ptr_ = nullptr;
+};
+
+// A test that must leave the accounting as it found it: no reference, string or COM
+// initialisation left over, nothing released twice or used after release.
+class BalancedTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    before_ = ReadAccounting();
+  }
+  void TearDown() override {
+    const Accounting after = ReadAccounting();
+    EXPECT_EQ(after.outstandingRefs, before_.outstandingRefs);
+    EXPECT_EQ(after.outstandingStrings, before_.outstandingStrings);
+    EXPECT_EQ(after.comInitDepth, before_.comInitDepth);
+    EXPECT_EQ(after.overReleases, before_.overReleases);
+    EXPECT_EQ(after.callsOnReleased, before_.callsOnReleased);
+    SimTest::TearDown();
+  }
+  Accounting before_;
 };
 
 // COM initialised for the test's scope.
@@ -76,6 +100,47 @@ inline std::string PartName(IPart* part) {
   std::string text = Narrow(name);
   CoTaskMemFree(name);
   return text;
+}
+
+// Finds the part or connector named `name` in the adapter topology that `device` is connected
+// to, walking links both ways from the adapter connector. E_NOTFOUND when there is none.
+inline HRESULT FindPart(IMMDevice* device, const std::string& name, IPart** out) {
+  Ref<IConnector> connector;
+  HRESULT hr = AdapterConnectorOf(device, connector.out());
+  if (hr != S_OK) return hr;
+  std::vector<IPart*> queue;  // each holds one reference
+  hr = connector->QueryInterface(IID_IPart, reinterpret_cast<void**>(&queue.emplace_back()));
+  if (hr != S_OK) return hr;
+  std::set<std::string> seen;
+  IPart* found = nullptr;
+  while (!queue.empty()) {
+    IPart* part = queue.back();
+    queue.pop_back();
+    const std::string partName = PartName(part);
+    if (found == nullptr && partName == name) {
+      found = part;
+      continue;
+    }
+    if (seen.insert(partName).second) {
+      for (int direction = 0; direction < 2; ++direction) {
+        Ref<IPartsList> list;
+        if ((direction == 0 ? part->EnumPartsIncoming(list.out())
+                            : part->EnumPartsOutgoing(list.out())) != S_OK) {
+          continue;
+        }
+        UINT count = 0;
+        (void)list->GetCount(&count);
+        for (UINT i = 0; i < count; ++i) {
+          IPart* next = nullptr;
+          if (list->GetPart(i, &next) == S_OK) queue.push_back(next);
+        }
+      }
+    }
+    part->Release();
+  }
+  if (found == nullptr) return E_NOTFOUND;
+  *out = found;
+  return S_OK;
 }
 
 }  // namespace simtest

@@ -1,0 +1,465 @@
+// The platform objects answer as Windows does: the endpoint volume model, part controls that
+// keep exactly what they are given, the codes for missing controls and connections, argument
+// checks that write nothing, QueryInterface, topology navigation and loops in links.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "sim_test_util.h"
+
+namespace simtest {
+namespace {
+
+constexpr const char* kCard = R"({
+  "endpoints": [
+    {"id": "out", "name": "Out", "flow": "render", "default": true,
+     "volume": {"min": -65.25, "max": 0, "step": 0.75, "levels": [-20, -10], "mute": false},
+     "connector": "c-out"},
+    {"id": "bare", "name": null, "flow": "capture"},
+    {"id": "closed", "name": "Closed", "flow": "capture", "topology": false, "connector": "c-out"}
+  ],
+  "adapters": [{
+    "name": "A",
+    "connectors": [{"id": "c-in", "name": "In"}, {"id": "c-out", "name": "Out Jack"}],
+    "parts": [
+      {"id": "vol", "name": "Vol", "volume": {"min": -10, "max": 10, "step": 0.5, "levels": [0, 1]}},
+      {"id": "tone", "name": "Tone",
+       "bass": {"min": -12, "max": 12, "step": 1, "levels": [1, 2]},
+       "treble": {"min": -6, "max": 6, "step": 1, "levels": [3]},
+       "midrange": {"min": -12, "max": 12, "step": 1, "levels": []}},
+      {"id": "sw", "name": "Switches", "mute": false, "agc": true, "loudness": -1},
+      {"id": "nameless", "name": null},
+      {"id": "loop-a", "name": "Loop A"}, {"id": "loop-b", "name": "Loop B"},
+      {"id": "self", "name": "Self"}
+    ],
+    "links": [["c-in", "vol"], ["vol", "tone"], ["c-in", "tone"], ["tone", "sw"], ["sw", "c-out"],
+              ["nameless", "sw"], ["loop-a", "loop-b"], ["loop-b", "loop-a"], ["self", "self"],
+              ["sw", "loop-a"], ["loop-b", "self"]]
+  }]
+})";
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class Objects : public BalancedTest {
+ protected:
+  void SetUp() override {
+    BalancedTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
+    ASSERT_EQ(CreateEnumerator(enumerator_.out()), S_OK);
+    ASSERT_EQ(GetDevice(enumerator_.get(), "out", out_.out()), S_OK);
+  }
+  void TearDown() override {
+    out_.Reset();
+    enumerator_.Reset();
+    BalancedTest::TearDown();
+  }
+  template <class T>
+  void Activate(const std::string& part, const IID& iid, Ref<T>* control) {
+    Ref<IPart> found;
+    ASSERT_EQ(FindPart(out_.get(), part, found.out()), S_OK) << part;
+    ASSERT_EQ(found->Activate(CLSCTX_ALL, iid, control->outVoid()), S_OK) << part;
+  }
+  std::vector<std::string> Names(IPart* part, bool incoming) {
+    Ref<IPartsList> list;
+    EXPECT_EQ(incoming ? part->EnumPartsIncoming(list.out()) : part->EnumPartsOutgoing(list.out()),
+              S_OK);
+    std::vector<std::string> names;
+    UINT count = 0;
+    if (!list || list->GetCount(&count) != S_OK) return names;
+    for (UINT i = 0; i < count; ++i) {
+      Ref<IPart> item;
+      EXPECT_EQ(list->GetPart(i, item.out()), S_OK);
+      names.push_back(PartName(item.get()));
+    }
+    return names;
+  }
+
+  ComScope com_;
+  Ref<IMMDeviceEnumerator> enumerator_;
+  Ref<IMMDevice> out_;
+};
+
+TEST_F(Objects, EndpointVolumeMovesAllChannelsKeepingTheBalance) {
+  Ref<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  float level = 0;
+  ASSERT_EQ(volume->GetMasterVolumeLevel(&level), S_OK);
+  EXPECT_EQ(level, -10.0f);  // the highest channel
+
+  ASSERT_EQ(volume->SetMasterVolumeLevel(-4.5f, nullptr), S_OK);
+  EXPECT_EQ(EndpointLevel("out", 0), -14.5f);
+  EXPECT_EQ(EndpointLevel("out", 1), -4.5f);
+
+  // The move would take channel 0 below the minimum: it stops there, channel 1 lands exactly.
+  ASSERT_EQ(volume->SetMasterVolumeLevel(-60.0f, nullptr), S_OK);
+  EXPECT_EQ(EndpointLevel("out", 0), -65.25f);
+  EXPECT_EQ(EndpointLevel("out", 1), -60.0f);
+  ASSERT_EQ(volume->GetMasterVolumeLevel(&level), S_OK);
+  EXPECT_EQ(level, -60.0f);
+
+  // Refused levels change nothing; a set level is stored as given, not snapped to the step.
+  for (float bad : {0.5f, -65.5f, kNaN, std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(volume->SetMasterVolumeLevel(bad, nullptr), E_INVALIDARG) << bad;
+    EXPECT_EQ(volume->SetChannelVolumeLevel(0, bad, nullptr), E_INVALIDARG) << bad;
+  }
+  EXPECT_EQ(volume->SetChannelVolumeLevel(2, -1.0f, nullptr), E_INVALIDARG);
+  ASSERT_EQ(volume->SetChannelVolumeLevel(0, -1.1f, nullptr), S_OK);
+  EXPECT_EQ(EndpointLevel("out", 0), -1.1f);
+  EXPECT_EQ(EndpointLevel("out", 1), -60.0f);
+
+  UINT channels = 0;
+  ASSERT_EQ(volume->GetChannelCount(&channels), S_OK);
+  EXPECT_EQ(channels, 2u);
+  float minDB = 0, maxDB = 0, step = 0;
+  ASSERT_EQ(volume->GetVolumeRange(&minDB, &maxDB, &step), S_OK);
+  EXPECT_EQ(minDB, -65.25f);
+  EXPECT_EQ(maxDB, 0.0f);
+  EXPECT_EQ(step, 0.75f);
+}
+
+TEST_F(Objects, EndpointMuteAnswersSFalseWhenOnOffDoesNotChange) {
+  Ref<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  struct Step {
+    BOOL set;
+    HRESULT expected;
+  };
+  const Step steps[] = {{0, S_FALSE}, {5, S_OK}, {1, S_FALSE}, {-1, S_FALSE}, {0, S_OK}, {7, S_OK}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(volume->SetMute(step.set, nullptr), step.expected) << step.set;
+    BOOL mute = 1234;
+    ASSERT_EQ(volume->GetMute(&mute), S_OK);
+    EXPECT_EQ(mute, step.set);  // the exact value is kept
+  }
+  EXPECT_EQ(EndpointMute("out"), 7);
+}
+
+TEST_F(Objects, PartControlsKeepExactlyWhatTheyAreGiven) {
+  Ref<IAudioVolumeLevel> vol;
+  Ref<IAudioBass> bass;
+  Ref<IAudioMidrange> midrange;
+  Ref<IAudioMute> mute;
+  Ref<IAudioAutoGainControl> agc;
+  Ref<IAudioLoudness> loudness;
+  ASSERT_NO_FATAL_FAILURE(Activate("Vol", IID_IAudioVolumeLevel, &vol));
+  ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioBass, &bass));
+  ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioMidrange, &midrange));
+  ASSERT_NO_FATAL_FAILURE(Activate("Switches", IID_IAudioMute, &mute));
+  ASSERT_NO_FATAL_FAILURE(Activate("Switches", IID_IAudioAutoGainControl, &agc));
+  ASSERT_NO_FATAL_FAILURE(Activate("Switches", IID_IAudioLoudness, &loudness));
+
+  ASSERT_EQ(vol->SetLevel(1, 0.3f, nullptr), S_OK);
+  EXPECT_EQ(PartLevel("vol", "volume", 1), 0.3f);
+  for (float bad : {10.5f, -10.01f, kNaN}) {
+    EXPECT_EQ(vol->SetLevel(0, bad, nullptr), E_INVALIDARG) << bad;
+  }
+  EXPECT_EQ(vol->SetLevel(2, 0.0f, nullptr), E_INVALIDARG);
+  EXPECT_EQ(PartLevel("vol", "volume", 0), 0.0f);
+  ASSERT_EQ(bass->SetLevel(0, -12.0f, nullptr), S_OK);
+  EXPECT_EQ(PartLevel("tone", "bass", 0), -12.0f);
+  EXPECT_EQ(PartLevel("tone", "bass", 1), 2.0f);
+
+  float minDB = 0, maxDB = 0, step = 0;
+  ASSERT_EQ(bass->GetLevelRange(1, &minDB, &maxDB, &step), S_OK);
+  EXPECT_EQ(minDB, -12.0f);
+  EXPECT_EQ(maxDB, 12.0f);
+  EXPECT_EQ(step, 1.0f);
+
+  // A control with no channel at all.
+  UINT channels = 9;
+  ASSERT_EQ(midrange->GetChannelCount(&channels), S_OK);
+  EXPECT_EQ(channels, 0u);
+  float level = 42;
+  EXPECT_EQ(midrange->GetLevel(0, &level), E_INVALIDARG);
+  EXPECT_EQ(midrange->GetLevelRange(0, &minDB, &maxDB, &step), E_INVALIDARG);
+  EXPECT_EQ(level, 42.0f);
+
+  // A part's mute and switches answer S_OK whether or not the state changes.
+  for (BOOL value : {5, 5, 0, 0, -1}) {
+    EXPECT_EQ(mute->SetMute(value, nullptr), S_OK);
+    EXPECT_EQ(agc->SetEnabled(value, nullptr), S_OK);
+  }
+  BOOL got = 0;
+  ASSERT_EQ(mute->GetMute(&got), S_OK);
+  EXPECT_EQ(got, -1);
+  ASSERT_EQ(loudness->GetEnabled(&got), S_OK);
+  EXPECT_EQ(got, -1);  // as the card gave it
+  EXPECT_EQ(PartSwitch("sw", "mute"), -1);
+  EXPECT_EQ(PartSwitch("sw", "agc"), -1);
+}
+
+TEST_F(Objects, MissingControlsAndConnectionsAnswerAsWindows) {
+  Ref<IPart> vol, cIn, nameless;
+  ASSERT_EQ(FindPart(out_.get(), "Vol", vol.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "In", cIn.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "<no name>", nameless.out()), S_OK);
+  Ref<IUnknown> none;
+  for (const IID* iid : {&IID_IAudioMute, &IID_IAudioBass, &IID_IAudioLoudness,
+                         &IID_IPerChannelDbLevel, &IID_IPart, &IID_IMMDevice}) {
+    EXPECT_EQ(vol->Activate(CLSCTX_ALL, *iid, none.outVoid()), E_NOINTERFACE);
+  }
+  Ref<IPartsList> list;
+  EXPECT_EQ(cIn->EnumPartsIncoming(list.out()), E_NOTFOUND);
+  EXPECT_EQ(nameless->EnumPartsIncoming(list.out()), E_NOTFOUND);
+  Ref<IConnector> inConnector, connected;
+  ASSERT_EQ(cIn->QueryInterface(IID_IConnector, inConnector.outVoid()), S_OK);
+  EXPECT_EQ(inConnector->GetConnectedTo(connected.out()), E_NOTFOUND);
+  LPWSTR name = nullptr;
+  EXPECT_EQ(nameless->GetName(&name), E_FAIL);
+  EXPECT_EQ(name, nullptr);
+
+  Ref<IMMDevice> bare, closed;
+  ASSERT_EQ(GetDevice(enumerator_.get(), "bare", bare.out()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator_.get(), "closed", closed.out()), S_OK);
+  EXPECT_EQ(bare->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, none.outVoid()),
+            E_NOINTERFACE);
+  EXPECT_EQ(closed->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, none.outVoid()),
+            E_NOINTERFACE);
+  EXPECT_EQ(bare->Activate(IID_IAudioMute, CLSCTX_ALL, nullptr, none.outVoid()), E_NOINTERFACE);
+  EXPECT_EQ(AdapterConnectorOf(bare.get(), connected.out()), E_NOTFOUND);
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(connected);
+
+  // No friendly name: the property reads as an empty value.
+  Ref<IPropertyStore> store;
+  ASSERT_EQ(bare->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  value.vt = 0x4242;
+  ASSERT_EQ(store->GetValue(PKEY_Device_FriendlyName, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_EMPTY);
+  Ref<IPropertyStore> writable;
+  EXPECT_EQ(bare->OpenPropertyStore(2, writable.out()), static_cast<HRESULT>(0x80070005u));
+
+  // No active endpoint of a flow: no default.
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({"endpoints": [
+      {"id": "d", "name": "D", "flow": "capture", "state": "disabled", "default": true}]})"));
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  Ref<IMMDevice> device;
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.out()), E_NOTFOUND);
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out()), E_NOTFOUND);
+}
+
+TEST_F(Objects, DefaultFallsBackToTheFirstActiveEndpointOfTheFlow) {
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({"endpoints": [
+      {"id": "r1", "name": "R1", "flow": "render", "state": "disabled"},
+      {"id": "r2", "name": "R2", "flow": "render", "default": false},
+      {"id": "c1", "name": "C1", "flow": "capture", "state": "unplugged", "default": true},
+      {"id": "c2", "name": "C2", "flow": "capture"},
+      {"id": "r3", "name": "R3", "flow": "render"}]})"));
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  for (auto [flow, id] : {std::pair{eRender, "r2"}, std::pair{eCapture, "c2"}}) {
+    Ref<IMMDevice> device;
+    ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(flow, eMultimedia, device.out()), S_OK);
+    LPWSTR got = nullptr;
+    ASSERT_EQ(device->GetId(&got), S_OK);
+    EXPECT_EQ(Narrow(got), id);
+    CoTaskMemFree(got);
+  }
+}
+
+TEST_F(Objects, QueryInterfaceAnswersEachObjectsOwnInterfaces) {
+  Ref<IPart> tone, cOut;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "Out Jack", cOut.out()), S_OK);
+  Ref<IAudioBass> bass;
+  Ref<IAudioMute> mute;
+  Ref<IAudioEndpointVolume> volume;
+  Ref<IDeviceTopology> topology;
+  Ref<IPartsList> list;
+  Ref<IPropertyStore> store;
+  Ref<IMMDeviceCollection> collection;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
+  ASSERT_NO_FATAL_FAILURE(Activate("Switches", IID_IAudioMute, &mute));
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
+  ASSERT_EQ(tone->EnumPartsIncoming(list.out()), S_OK);
+  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eAll, DEVICE_STATEMASK_ALL, collection.out()), S_OK);
+
+  const IID* all[] = {&IID_IUnknown, &IID_IMMDeviceEnumerator, &IID_IMMDeviceCollection,
+                      &IID_IMMDevice, &IID_IPropertyStore, &IID_IDeviceTopology, &IID_IConnector,
+                      &IID_IPart, &IID_IPartsList, &IID_IAudioEndpointVolume,
+                      &IID_IPerChannelDbLevel, &IID_IAudioVolumeLevel, &IID_IAudioBass,
+                      &IID_IAudioTreble, &IID_IAudioMidrange, &IID_IAudioMute,
+                      &IID_IAudioAutoGainControl, &IID_IAudioLoudness};
+  struct Case {
+    const char* what;
+    IUnknown* object;
+    std::vector<const IID*> answers;
+  };
+  const Case cases[] = {
+      {"enumerator", enumerator_.get(), {&IID_IUnknown, &IID_IMMDeviceEnumerator}},
+      {"collection", collection.get(), {&IID_IUnknown, &IID_IMMDeviceCollection}},
+      {"device", out_.get(), {&IID_IUnknown, &IID_IMMDevice}},
+      {"property store", store.get(), {&IID_IUnknown, &IID_IPropertyStore}},
+      {"topology", topology.get(), {&IID_IUnknown, &IID_IDeviceTopology}},
+      {"part", tone.get(), {&IID_IUnknown, &IID_IPart}},
+      {"connector", cOut.get(), {&IID_IUnknown, &IID_IPart, &IID_IConnector}},
+      {"parts list", list.get(), {&IID_IUnknown, &IID_IPartsList}},
+      {"endpoint volume", volume.get(), {&IID_IUnknown, &IID_IAudioEndpointVolume}},
+      {"bass", bass.get(), {&IID_IUnknown, &IID_IPerChannelDbLevel, &IID_IAudioBass}},
+      {"mute", mute.get(), {&IID_IUnknown, &IID_IAudioMute}},
+  };
+  for (const Case& c : cases) {
+    for (const IID* iid : all) {
+      const bool expected =
+          std::find(c.answers.begin(), c.answers.end(), iid) != c.answers.end();
+      void* got = reinterpret_cast<void*>(0x1);
+      const HRESULT hr = c.object->QueryInterface(*iid, &got);
+      EXPECT_EQ(hr, expected ? S_OK : E_NOINTERFACE) << c.what << " iid " << iid->Data1;
+      if (hr == S_OK) {
+        static_cast<IUnknown*>(got)->Release();
+      } else {
+        EXPECT_EQ(got, reinterpret_cast<void*>(0x1)) << "a failed call wrote its output";
+      }
+    }
+    EXPECT_EQ(c.object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  }
+  // A connector's two faces are one object.
+  Ref<IConnector> connector;
+  Ref<IUnknown> a, b;
+  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, connector.outVoid()), S_OK);
+  ASSERT_EQ(cOut->QueryInterface(IID_IUnknown, a.outVoid()), S_OK);
+  ASSERT_EQ(connector->QueryInterface(IID_IUnknown, b.outVoid()), S_OK);
+  EXPECT_EQ(a.get(), b.get());
+}
+
+TEST_F(Objects, NullOutputsAndBadIndexesWriteNothing) {
+  Ref<IPart> tone, cOut;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "Out Jack", cOut.out()), S_OK);
+  Ref<IAudioBass> bass;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
+  Ref<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  Ref<IDeviceTopology> topology;
+  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
+  Ref<IPartsList> list;
+  ASSERT_EQ(tone->EnumPartsIncoming(list.out()), S_OK);
+  Ref<IConnector> connector;
+  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, connector.outVoid()), S_OK);
+  Ref<IMMDeviceCollection> collection;
+  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, collection.out()), S_OK);
+
+  float f = 0;
+  struct Case {
+    const char* what;
+    HRESULT hr;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"GetName", tone->GetName(nullptr), E_POINTER},
+      {"EnumPartsIncoming", tone->EnumPartsIncoming(nullptr), E_POINTER},
+      {"EnumPartsOutgoing", tone->EnumPartsOutgoing(nullptr), E_POINTER},
+      {"GetTopologyObject", tone->GetTopologyObject(nullptr), E_POINTER},
+      {"part Activate", tone->Activate(CLSCTX_ALL, IID_IAudioBass, nullptr), E_POINTER},
+      {"GetConnectedTo", connector->GetConnectedTo(nullptr), E_POINTER},
+      {"GetConnectorCount", topology->GetConnectorCount(nullptr), E_POINTER},
+      {"GetConnector", topology->GetConnector(0, nullptr), E_POINTER},
+      {"list GetCount", list->GetCount(nullptr), E_POINTER},
+      {"GetPart", list->GetPart(0, nullptr), E_POINTER},
+      {"GetLevel", bass->GetLevel(0, nullptr), E_POINTER},
+      {"GetLevelRange", bass->GetLevelRange(0, &f, nullptr, &f), E_POINTER},
+      {"level GetChannelCount", bass->GetChannelCount(nullptr), E_POINTER},
+      {"GetMasterVolumeLevel", volume->GetMasterVolumeLevel(nullptr), E_POINTER},
+      {"GetChannelVolumeLevel", volume->GetChannelVolumeLevel(0, nullptr), E_POINTER},
+      {"GetVolumeRange", volume->GetVolumeRange(&f, &f, nullptr), E_POINTER},
+      {"endpoint GetMute", volume->GetMute(nullptr), E_POINTER},
+      {"GetId", out_->GetId(nullptr), E_POINTER},
+      {"OpenPropertyStore", out_->OpenPropertyStore(STGM_READ, nullptr), E_POINTER},
+      {"device Activate", out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, nullptr),
+       E_POINTER},
+      {"EnumAudioEndpoints", enumerator_->EnumAudioEndpoints(eAll, 1, nullptr), E_POINTER},
+      {"GetDefaultAudioEndpoint", enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, nullptr),
+       E_POINTER},
+      {"GetDevice id", enumerator_->GetDevice(nullptr, out_.out()), E_POINTER},
+      {"collection Item", collection->Item(0, nullptr), E_POINTER},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.hr, c.expected) << c.what;
+  EXPECT_EQ(ReadAccounting().outstandingStrings, before_.outstandingStrings);
+
+  // Bad indexes leave the output alone.
+  IConnector* sentinelConnector = reinterpret_cast<IConnector*>(0x1);
+  EXPECT_EQ(topology->GetConnector(2, &sentinelConnector), E_INVALIDARG);
+  EXPECT_EQ(sentinelConnector, reinterpret_cast<IConnector*>(0x1));
+  IPart* sentinelPart = reinterpret_cast<IPart*>(0x1);
+  EXPECT_EQ(list->GetPart(2, &sentinelPart), E_INVALIDARG);
+  EXPECT_EQ(sentinelPart, reinterpret_cast<IPart*>(0x1));
+  f = 77;
+  EXPECT_EQ(bass->GetLevel(2, &f), E_INVALIDARG);
+  EXPECT_EQ(volume->GetChannelVolumeLevel(2, &f), E_INVALIDARG);
+  EXPECT_EQ(f, 77.0f);
+}
+
+TEST_F(Objects, TopologiesAndConnectionsLeadBothWays) {
+  Ref<IPart> tone;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  Ref<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+  UINT count = 0;
+  ASSERT_EQ(adapter->GetConnectorCount(&count), S_OK);
+  EXPECT_EQ(count, 2u);
+  std::vector<std::string> names;
+  for (UINT i = 0; i < count; ++i) {
+    Ref<IConnector> connector;
+    ASSERT_EQ(adapter->GetConnector(i, connector.out()), S_OK);
+    Ref<IPart> part;
+    ASSERT_EQ(connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+    names.push_back(PartName(part.get()));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"In", "Out Jack"}));
+
+  // The endpoint's own topology: one connector, connected to the adapter's "Out Jack", which
+  // leads back to the endpoint's connector (of the first endpoint naming it).
+  Ref<IDeviceTopology> own;
+  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, own.outVoid()), S_OK);
+  ASSERT_EQ(own->GetConnectorCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  Ref<IConnector> endpointConnector, jack, back;
+  EXPECT_EQ(own->GetConnector(1, endpointConnector.out()), E_INVALIDARG);
+  ASSERT_EQ(own->GetConnector(0, endpointConnector.out()), S_OK);
+  ASSERT_EQ(endpointConnector->GetConnectedTo(jack.out()), S_OK);
+  ASSERT_EQ(jack->GetConnectedTo(back.out()), S_OK);
+  EXPECT_EQ(back.get(), endpointConnector.get());
+  Ref<IPart> endpointPart;
+  ASSERT_EQ(back->QueryInterface(IID_IPart, endpointPart.outVoid()), S_OK);
+  EXPECT_EQ(PartName(endpointPart.get()), "Out");
+  Ref<IDeviceTopology> ownAgain;
+  ASSERT_EQ(endpointPart->GetTopologyObject(ownAgain.out()), S_OK);
+  EXPECT_EQ(ownAgain.get(), own.get());
+  Ref<IPartsList> list;
+  EXPECT_EQ(endpointPart->EnumPartsIncoming(list.out()), E_NOTFOUND);
+  EXPECT_EQ(endpointPart->EnumPartsOutgoing(list.out()), E_NOTFOUND);
+}
+
+TEST_F(Objects, ListsFollowLinkOrderAndLoopsStayWalkable) {
+  Ref<IPart> tone, loopA, self;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "Loop A", loopA.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "Self", self.out()), S_OK);
+  EXPECT_EQ(Names(tone.get(), true), (std::vector<std::string>{"Vol", "In"}));
+  EXPECT_EQ(Names(loopA.get(), true), (std::vector<std::string>{"Loop B", "Switches"}));
+  EXPECT_EQ(Names(loopA.get(), false), (std::vector<std::string>{"Loop B"}));
+  EXPECT_EQ(Names(self.get(), true), (std::vector<std::string>{"Self", "Loop B"}));
+  EXPECT_EQ(Names(self.get(), false), (std::vector<std::string>{"Self"}));
+
+  // Round and round the loop: every step answers the same parts.
+  Ref<IPart> at;
+  ASSERT_EQ(loopA->QueryInterface(IID_IPart, at.outVoid()), S_OK);
+  for (int step = 0; step < 100; ++step) {
+    Ref<IPartsList> outgoing;
+    ASSERT_EQ(at->EnumPartsOutgoing(outgoing.out()), S_OK);
+    Ref<IPart> next;
+    ASSERT_EQ(outgoing->GetPart(0, next.out()), S_OK);
+    EXPECT_EQ(PartName(next.get()), step % 2 == 0 ? "Loop B" : "Loop A");
+    at.Reset();
+    *at.out() = next.Detach();
+  }
+}
+
+}  // namespace
+}  // namespace simtest
