@@ -11,6 +11,7 @@ void Handout(Object& o) {
   ++o.handed;
   ++g_rt.acc.outstandingRefs;
   o.card->handedEver = true;
+  ++o.card->outstanding;
 }
 
 ULONG DoAddRef(Object& o) {
@@ -28,6 +29,7 @@ ULONG DoRelease(Object& o) {
   }
   --o.handed;
   --g_rt.acc.outstandingRefs;
+  --o.card->outstanding;
   return o.handed;
 }
 

@@ -240,6 +240,7 @@ struct Card {
   Card* nextRetired = nullptr;
   bool retired = false;
   bool handedEver = false;  // some object was handed out: the card can never be freed
+  std::int64_t outstanding = 0;  // references into this card handed out, not yet released
   unsigned codePage = 1252;
   FailMap fail;  // system calls, the enumerator and its collections
   Enumerator enumerator;

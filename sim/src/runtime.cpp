@@ -30,6 +30,18 @@ void Install(std::unique_ptr<Card> card) {
       delete old;  // nothing of it ever reached a caller
     }
   }
+  // A replaced card into which no reference is outstanding any more can no longer be reached
+  // by a well-behaved caller: free it, so that a process that loads many cards (a failure
+  // sweep, a fuzzer) does not keep every one of them.
+  for (Card** link = &g_rt.retired; *link != nullptr;) {
+    Card* retired = *link;
+    if (retired->outstanding == 0) {
+      *link = retired->nextRetired;
+      delete retired;
+    } else {
+      link = &retired->nextRetired;
+    }
+  }
   g_rt.current = card.release();
   g_rt.acc.calls = 0;
   g_rt.failAt = 0;
