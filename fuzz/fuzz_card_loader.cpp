@@ -30,7 +30,9 @@ nlohmann::json CardOf(const char* snapshot) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The loader reads a C string: the document ends at the first zero byte.
   const std::string document(reinterpret_cast<const char*>(data), size);
-  const nlohmann::json before = CardOf(TavinSim_Snapshot());
+  // The snapshot as it stands: only an accepted load changes it (a refused one leaves even
+  // the accounting as it was).
+  static std::string current = TavinSim_Snapshot();
 
   const int loaded = TavinSim_Load(document.c_str());
   const std::string error = TavinSim_LastError();
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.find('\n') != std::string::npos || error.find('\r') != std::string::npos) {
       Violation("the reason is not one line", error);
     }
-    if (CardOf(TavinSim_Snapshot()) != before) Violation("a refused load changed the card", error);
+    if (current != TavinSim_Snapshot()) Violation("a refused load changed the card", error);
     return 0;
   }
   if (loaded != 0) Violation("TavinSim_Load answered neither 0 nor 1", std::to_string(loaded));
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Violation("the snapshot does not load back", std::string(TavinSim_LastError()) + "\n" + first);
   }
   const std::string second = TavinSim_Snapshot();
+  current = second;
   if (CardOf(first.c_str()) != CardOf(second.c_str())) {
     Violation("the snapshot loads back to another card", first + "\n---\n" + second);
   }

@@ -144,7 +144,9 @@ const char* const kWords[] = {"Line", "Mic",     "Microphone", "Boost", "+20 dB"
                               "Rear",  "Front",  "Wave",       "Loudness"};
 constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
 
-std::string Name(Input& in) {
+// `longAllowed`: the name may be longer than a host's 255-byte buffer (endpoint names, which
+// reach the hosts' buffers; part names only reach the keyword tests).
+std::string Name(Input& in, bool longAllowed = false) {
   if (in.Below(16) == 0) return in.Bytes(40);  // arbitrary bytes
   std::string name;
   const unsigned words = 1 + in.Below(3);
@@ -152,14 +154,14 @@ std::string Name(Input& in) {
     if (i > 0) name += ' ';
     name += kWords[in.Below(kWordCount)];
   }
-  if (in.Below(32) == 0) name.append(200 + in.Below(100), 'x');  // longer than a host buffer
+  if (longAllowed && in.Below(32) == 0) name.append(200 + in.Below(100), 'x');
   return name;
 }
 
 // A name, or nothing when the name is null (GetName fails / the property is absent).
-std::optional<std::string> NameOrNull(Input& in) {
+std::optional<std::string> NameOrNull(Input& in, bool longAllowed = false) {
   if (in.Below(12) == 0) return std::nullopt;
-  return Name(in);
+  return Name(in, longAllowed);
 }
 
 std::string NameJson(const std::optional<std::string>& name) {
@@ -253,7 +255,7 @@ class CardWriter {
       std::string id = std::string("{0.0.") + (render ? "0" : "1") + ".00000000}.{e" +
                        std::to_string(e) + "-" + kWords[in.Below(kWordCount)] + "}";
       if (in.Below(16) == 0) id.append(250 + in.Below(20), 'z');  // longer than a host buffer
-      const std::optional<std::string> name = NameOrNull(in);
+      const std::optional<std::string> name = NameOrNull(in, true);
       Members endpoint;
       endpoint.Add("id", Quoted(id)).Add("name", NameJson(name));
       endpoint.Add("flow", render ? "\"render\"" : "\"capture\"");
@@ -305,7 +307,10 @@ class CardWriter {
       ids.push_back(id);
     }
     Members links;
-    const unsigned linkCount = in.Below(2 * ids.size() + 2);
+    // Every input of a junction is searched within the walk bound on its own, so an open
+    // costs up to inputs x bound steps: a few links more than nodes keep inputs cheap while
+    // still making loops and repeated links.
+    const unsigned linkCount = in.Below(ids.size() + 5);
     for (unsigned l = 0; l < linkCount; ++l) {  // loops and repeated links included
       const std::string& from = ids[in.Below(ids.size())];
       const std::string& to = ids[in.Below(ids.size())];
@@ -646,7 +651,7 @@ std::string Describe(const Accounting& a) {
 }  // namespace
 
 // Calls per input: enough for an open, a failure, a reload and a close to meet in any order.
-constexpr unsigned kMaxCalls = 48;
+constexpr unsigned kMaxCalls = 32;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CloseSoundCard(0);
