@@ -1,0 +1,289 @@
+// Failure injection: every key form of a fail map, which object's map a call reads, which key
+// wins, and TavinSim_FailNthCall's counting.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "sim_test_util.h"
+
+namespace simtest {
+namespace {
+
+constexpr HRESULT kA = static_cast<HRESULT>(0x80070001u);
+constexpr HRESULT kB = static_cast<HRESULT>(0x8000FFFFu);
+constexpr HRESULT kC = static_cast<HRESULT>(0x80004005u);
+
+constexpr const char* kCard = R"({
+  "endpoints": [
+    {"id": "out", "name": "Out", "flow": "render",
+     "volume": {"min": -10, "max": 0, "step": 1, "levels": [-1, -2], "mute": false},
+     "connector": "jack",
+     "fail": {"IMMDevice.Activate:IDeviceTopology": "0x8000FFFF", "GetId": "0x80070001",
+              "IAudioEndpointVolume.SetMute": "0x80004005", "GetChannelVolumeLevel@1": "0x80070001",
+              "GetConnector@0": "0x80004005"}},
+    {"id": "in", "name": "In", "flow": "capture", "connector": "rec",
+     "fail": {"IConnector.GetConnectedTo": "0x80070001", "GetName": "0x80004005"}},
+    {"id": "plain", "name": "Plain", "flow": "capture", "connector": "rec"}
+  ],
+  "adapters": [{
+    "name": "A",
+    "connectors": [{"id": "jack", "name": "Jack", "fail": {"QueryInterface:IPart": "0x80004005"}},
+                   {"id": "rec", "name": "Rec"}],
+    "parts": [
+      {"id": "tone", "name": "Tone",
+       "volume": {"min": -10, "max": 10, "step": 1, "levels": [0, 0]},
+       "bass": {"min": -10, "max": 10, "step": 1, "levels": [0, 0]},
+       "treble": {"min": -10, "max": 10, "step": 1, "levels": [0, 0]},
+       "mute": false,
+       "fail": {"GetLevel": "0x80070001", "IAudioBass.GetLevel": "0x8000FFFF",
+                "GetLevel@1": "0x80004005", "IAudioTreble.SetLevel@0": "0x80004005",
+                "Activate:IAudioMute": "0x8000FFFF", "IPartsList.GetPart@1": "0x80070001"}},
+      {"id": "x", "name": "X"}, {"id": "y", "name": "Y"}
+    ],
+    "links": [["x", "tone"], ["y", "tone"], ["tone", "jack"], ["rec", "x"]],
+    "fail": {"GetConnectorCount": "0x80070001"}
+  }],
+  "fail": {"GetDefaultAudioEndpoint": "0x80004005", "IMMDeviceCollection.Item@1": "0x80070001",
+           "PropVariantToBSTR": "0x8000FFFF"}
+})";
+
+using Failures = BalancedTest;
+
+TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
+  ComScope com;
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  Ref<IMMDevice> out, in, plain;
+  ASSERT_EQ(GetDevice(enumerator.get(), "out", out.out()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator.get(), "in", in.out()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator.get(), "plain", plain.out()), S_OK);
+  Ref<IConnector> rec;
+  ASSERT_EQ(AdapterConnectorOf(plain.get(), rec.out()), S_OK);
+  Ref<IPart> recPart, tone;
+  ASSERT_EQ(rec->QueryInterface(IID_IPart, recPart.outVoid()), S_OK);
+  ASSERT_EQ(FindPart(plain.get(), "Tone", tone.out()), S_OK);
+  Ref<IAudioVolumeLevel> volume;
+  Ref<IAudioBass> bass;
+  Ref<IAudioTreble> treble;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, volume.outVoid()), S_OK);
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioTreble, treble.outVoid()), S_OK);
+  Ref<IAudioEndpointVolume> endpointVolume;
+  ASSERT_EQ(out->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, endpointVolume.outVoid()),
+            S_OK);
+  Ref<IPartsList> incoming;
+  ASSERT_EQ(tone->EnumPartsIncoming(incoming.out()), S_OK);
+  Ref<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+
+  float level = 0;
+  std::deque<Ref<IUnknown>> kept;  // whatever a succeeding call hands out
+  auto keep = [&]() { return kept.emplace_back().outVoid(); };
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  };
+  const std::vector<Case> cases = {
+      // "Method" covers every control of the part ...
+      {"volume GetLevel(0)", [&] { return volume->GetLevel(0, &level); }, kA},
+      {"treble GetLevel(0)", [&] { return treble->GetLevel(0, &level); }, kA},
+      // ... "Interface.Method" wins over it on that control ...
+      {"bass GetLevel(0)", [&] { return bass->GetLevel(0, &level); }, kB},
+      // ... and "@N" wins over both where the channel matches.
+      {"bass GetLevel(1)", [&] { return bass->GetLevel(1, &level); }, kC},
+      {"volume GetLevel(1)", [&] { return volume->GetLevel(1, &level); }, kC},
+      {"treble SetLevel(0)", [&] { return treble->SetLevel(0, 1.0f, nullptr); }, kC},
+      {"treble SetLevel(1)", [&] { return treble->SetLevel(1, 1.0f, nullptr); }, S_OK},
+      {"volume SetLevel(0)", [&] { return volume->SetLevel(0, 1.0f, nullptr); }, S_OK},
+      {"Activate:IAudioMute", [&] { return tone->Activate(CLSCTX_ALL, IID_IAudioMute, keep()); }, kB},
+      {"Activate:IAudioBass", [&] { return tone->Activate(CLSCTX_ALL, IID_IAudioBass, keep()); }, S_OK},
+      // A part's lists read the part's map.
+      {"GetPart(1)", [&] { return incoming->GetPart(1, reinterpret_cast<IPart**>(keep())); }, kA},
+      {"GetPart(0)", [&] { return incoming->GetPart(0, reinterpret_cast<IPart**>(keep())); }, S_OK},
+      // An adapter's topology reads the adapter's map.
+      {"adapter GetConnectorCount", [&] { UINT n; return adapter->GetConnectorCount(&n); }, kA},
+      // A connector's own map.
+      {"QueryInterface:IPart on the jack",
+       [&] {
+         Ref<IConnector> jack;
+         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
+         return jack->QueryInterface(IID_IPart, keep());
+       },
+       kC},
+      {"QueryInterface:IConnector on the jack",
+       [&] {
+         Ref<IConnector> jack;
+         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
+         return jack->QueryInterface(IID_IConnector, keep());
+       },
+       S_OK},
+      // The endpoint's "GetConnector@0" is about its own topology, not the adapter's.
+      {"adapter GetConnector(0)",
+       [&] { return adapter->GetConnector(0, reinterpret_cast<IConnector**>(keep())); }, S_OK},
+      {"endpoint topology GetConnector(0)",
+       [&] {
+         Ref<IDeviceTopology> topology;
+         Ref<IMMDevice> device;
+         EXPECT_EQ(GetDevice(enumerator.get(), "out", device.out()), S_OK);
+         // Activate:IDeviceTopology fails on "out": reach its topology through its connector.
+         Ref<IConnector> jack, endpointConnector;
+         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
+         EXPECT_EQ(jack->GetConnectedTo(endpointConnector.out()), S_OK);
+         Ref<IPart> part;
+         EXPECT_EQ(endpointConnector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+         EXPECT_EQ(part->GetTopologyObject(topology.out()), S_OK);
+         return topology->GetConnector(0, reinterpret_cast<IConnector**>(keep()));
+       },
+       kC},
+      // Endpoint: device, endpoint volume, endpoint topology, endpoint connector.
+      {"IMMDevice.Activate:IDeviceTopology",
+       [&] { return out->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, keep()); }, kB},
+      {"IMMDevice.Activate:IAudioEndpointVolume",
+       [&] { return out->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, keep()); }, S_OK},
+      {"GetId", [&] { LPWSTR id; return out->GetId(&id); }, kA},
+      {"IAudioEndpointVolume.SetMute", [&] { return endpointVolume->SetMute(1, nullptr); }, kC},
+      {"GetChannelVolumeLevel(1)", [&] { return endpointVolume->GetChannelVolumeLevel(1, &level); }, kA},
+      {"GetChannelVolumeLevel(0)", [&] { return endpointVolume->GetChannelVolumeLevel(0, &level); }, S_OK},
+      {"IConnector.GetConnectedTo of the endpoint connector",
+       [&] {
+         Ref<IDeviceTopology> topology;
+         Ref<IConnector> connector;
+         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
+         EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+         return connector->GetConnectedTo(reinterpret_cast<IConnector**>(keep()));
+       },
+       kA},
+      {"GetName of the endpoint connector's part",
+       [&] {
+         Ref<IDeviceTopology> topology;
+         Ref<IConnector> connector;
+         Ref<IPart> part;
+         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
+         EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+         EXPECT_EQ(connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+         LPWSTR name;
+         return part->GetName(&name);
+       },
+       kC},
+      {"GetName of an adapter connector (not in the endpoint's map)",
+       [&] { LPWSTR name; HRESULT hr = recPart->GetName(&name); if (hr == S_OK) CoTaskMemFree(name); return hr; },
+       S_OK},
+      // Top level: enumerator, collections, system routines.
+      {"GetDefaultAudioEndpoint",
+       [&] { return enumerator->GetDefaultAudioEndpoint(eRender, eConsole, reinterpret_cast<IMMDevice**>(keep())); },
+       kC},
+      {"IMMDeviceCollection.Item@1",
+       [&] {
+         Ref<IMMDeviceCollection> all;
+         EXPECT_EQ(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, all.out()), S_OK);
+         Ref<IMMDevice> first;
+         EXPECT_EQ(all->Item(0, first.out()), S_OK);
+         return all->Item(1, reinterpret_cast<IMMDevice**>(keep()));
+       },
+       kA},
+      {"PropVariantToBSTR",
+       [&] { PROPVARIANT v; PropVariantInit(&v); BSTR b = nullptr; return PropVariantToBSTR(v, &b); },
+       kB},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+}
+
+TEST_F(Failures, AFailedCallWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
+  ComScope com;
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  Ref<IMMDevice> out;
+  ASSERT_EQ(GetDevice(enumerator.get(), "out", out.out()), S_OK);
+  const Accounting before = ReadAccounting();
+  LPWSTR id = reinterpret_cast<LPWSTR>(0x1);
+  EXPECT_EQ(out->GetId(&id), kA);
+  EXPECT_EQ(id, reinterpret_cast<LPWSTR>(0x1));
+  void* topology = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(out->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, &topology), kB);
+  EXPECT_EQ(topology, reinterpret_cast<void*>(0x1));
+  const Accounting after = ReadAccounting();
+  EXPECT_EQ(after.outstandingStrings, before.outstandingStrings);
+  EXPECT_EQ(after.outstandingRefs, before.outstandingRefs);
+}
+
+TEST_F(Failures, FailNthCallCountsEveryPlatformCallButAddRefAndRelease) {
+  ComScope com;
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  Ref<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out()), S_OK);
+  const long long start = ReadAccounting().calls;
+
+  // AddRef, Release, COM initialisation and the string routines are not counted.
+  device->AddRef();
+  device->Release();
+  ComScope nested;
+  BSTR text = SysAllocStringLen(u"x", 1);
+  SysFreeString(text);
+  char narrow[4];
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"ab", -1, narrow, 4, nullptr, nullptr), 3);
+  EXPECT_EQ(ReadAccounting().calls, start);
+
+  // n = 1: the very next counted call fails, once; the failed call is counted.
+  TavinSim_FailNthCall(1, static_cast<int>(kA));
+  Ref<IMMDevice> again;
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.out()), kA);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(ReadAccounting().calls, start + 1);
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.out()), S_OK);
+  again.Reset();
+
+  // n = 3 skips two counted calls of any kind: QueryInterface, CoCreateInstance,
+  // PropVariantToBSTR all count.
+  TavinSim_FailNthCall(3, static_cast<int>(kB));
+  Ref<IUnknown> unknown;
+  EXPECT_EQ(device->QueryInterface(IID_IUnknown, unknown.outVoid()), S_OK);
+  Ref<IMMDeviceEnumerator> second;
+  EXPECT_EQ(CreateEnumerator(second.out()), S_OK);
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  BSTR converted = reinterpret_cast<BSTR>(0x1);
+  EXPECT_EQ(PropVariantToBSTR(value, &converted), kB);
+  EXPECT_EQ(converted, reinterpret_cast<BSTR>(0x1));
+  EXPECT_EQ(PropVariantToBSTR(value, &converted), S_OK);
+  SysFreeString(converted);
+
+  // n = 0 turns a pending failure off.
+  TavinSim_FailNthCall(1, static_cast<int>(kA));
+  TavinSim_FailNthCall(0, 0);
+  LPWSTR id = nullptr;
+  EXPECT_EQ(device->GetId(&id), S_OK);
+  CoTaskMemFree(id);
+}
+
+TEST_F(Failures, ALoadTurnsAPendingFailureOffAndRestartsTheCount) {
+  ComScope com;
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  EXPECT_GT(ReadAccounting().calls, 0);
+  TavinSim_FailNthCall(1, static_cast<int>(kA));
+  TavinSim_LoadDefault();
+  EXPECT_EQ(ReadAccounting().calls, 0);
+  enumerator.Reset();
+  EXPECT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  EXPECT_EQ(ReadAccounting().calls, 1);
+
+  // Fail a call far ahead: the count is the same however the calls are spread over objects.
+  TavinSim_FailNthCall(4, static_cast<int>(kC));
+  Ref<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.out()), S_OK);  // 1
+  Ref<IDeviceTopology> topology;
+  ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
+  UINT count = 0;
+  ASSERT_EQ(topology->GetConnectorCount(&count), S_OK);                                   // 3
+  Ref<IConnector> connector;
+  EXPECT_EQ(topology->GetConnector(0, connector.out()), kC);                              // 4
+  EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+  EXPECT_EQ(ReadAccounting().calls, 6);
+}
+
+}  // namespace
+}  // namespace simtest
