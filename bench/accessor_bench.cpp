@@ -60,7 +60,13 @@ float ToFloat(double value) {
 
 // ---- The bare platform work of each accessor ------------------------------------------------
 
+// Out of line and opaque to interprocedural constant propagation, as the exports are to the
+// host (clang has no noipa; the values passed come from volatile reads there anyway).
+#if defined(__clang__)
+#define BARE [[gnu::noinline]]
+#else
 #define BARE [[gnu::noipa]]
+#endif
 
 BARE int EndpointChannelGet(IAudioEndpointVolume* v, int* status) {
   float minimum = 0, maximum = 0, increment = 0;
@@ -243,10 +249,11 @@ BARE int BoostLevelSet(IAudioVolumeLevel* c, int level, int* status) {
 
 // ---- The table ------------------------------------------------------------------------------
 
-// The values written by the setters: inside every range of the reference card.
-constexpr int kPercent = 50;
-constexpr double kTone = 1.0;
-constexpr int kBoostLevel = 20;
+// The values written by the setters, inside every range of the reference card; read through
+// volatile so that neither side can fold them into its arithmetic at compile time.
+volatile int g_percent = 50;
+volatile double g_tone = 1.0;
+volatile int g_boostLevel = 20;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -351,37 +358,37 @@ void RegisterAccessorBenchmarks() {
   TAVIN_PAIR("GetMasterVolume", "volume: endpoint (master)", kCard, GetMasterVolume(&status),
              EndpointChannelGet(card.masterEndpointVolume.Get(), &status));
   TAVIN_PAIR("SetMasterVolume", "volume: endpoint (master)", kCard,
-             SetMasterVolume(kPercent, &status),
-             EndpointChannelsSet(card.masterEndpointVolume.Get(), kPercent, &status));
+             SetMasterVolume(g_percent, &status),
+             EndpointChannelsSet(card.masterEndpointVolume.Get(), g_percent, &status));
   TAVIN_PAIR("GetVirtualVolume", "volume: endpoint (virtual)", kCard, GetVirtualVolume(&status),
              EndpointChannelGet(card.virtualEndpointVolume.Get(), &status));
   TAVIN_PAIR("SetVirtualVolume", "volume: endpoint (virtual)", kCard,
-             SetVirtualVolume(kPercent, &status),
-             EndpointChannelsSet(card.virtualEndpointVolume.Get(), kPercent, &status));
+             SetVirtualVolume(g_percent, &status),
+             EndpointChannelsSet(card.virtualEndpointVolume.Get(), g_percent, &status));
   // Endpoint volumes, master level (recording).
   TAVIN_PAIR("GetMicRecordVolume", "volume: endpoint (recording)", kCard,
              GetMicRecordVolume(&status),
              EndpointMasterGet(card.micEndpointVolume.Get(), &status));
   TAVIN_PAIR("SetMicRecordVolume", "volume: endpoint (recording)", kCard,
-             SetMicRecordVolume(kPercent, &status),
-             EndpointMasterSet(card.micEndpointVolume.Get(), kPercent, 0, &status));
+             SetMicRecordVolume(g_percent, &status),
+             EndpointMasterSet(card.micEndpointVolume.Get(), g_percent, 0, &status));
   TAVIN_PAIR("GetLineRecordVolume", "volume: endpoint (recording)", kCard,
              GetLineRecordVolume(&status),
              EndpointMasterGet(card.lineEndpointVolume.Get(), &status));
   TAVIN_PAIR("SetLineRecordVolume", "volume: endpoint (recording)", kCard,
-             SetLineRecordVolume(kPercent, &status),
-             EndpointMasterSet(card.lineEndpointVolume.Get(), kPercent, 1, &status));
+             SetLineRecordVolume(g_percent, &status),
+             EndpointMasterSet(card.lineEndpointVolume.Get(), g_percent, 1, &status));
   // Part levels (monitors).
   TAVIN_PAIR("GetLinePlayBack", "volume: part level (monitor)", kCard, GetLinePlayBack(&status),
              PartGet(card.lineMonitorLevel.Get(), &status));
   TAVIN_PAIR("SetLinePlayBack", "volume: part level (monitor)", kCard,
-             SetLinePlayBack(kPercent, &status),
-             PartSet(card.lineMonitorLevel.Get(), kPercent, S_OK, &status));
+             SetLinePlayBack(g_percent, &status),
+             PartSet(card.lineMonitorLevel.Get(), g_percent, S_OK, &status));
   TAVIN_PAIR("GetMicPlayBack", "volume: part level (monitor)", kCard, GetMicPlayBack(&status),
              PartGet(card.micMonitorLevel.Get(), &status));
   TAVIN_PAIR("SetMicPlayBack", "volume: part level (monitor)", kCard,
-             SetMicPlayBack(kPercent, &status),
-             PartSet(card.micMonitorLevel.Get(), kPercent, kInvalidFunction, &status));
+             SetMicPlayBack(g_percent, &status),
+             PartSet(card.micMonitorLevel.Get(), g_percent, kInvalidFunction, &status));
   // Endpoint mutes.
   TAVIN_PAIR("GetMasterMute", "switch: endpoint mute", kCard, GetMasterMute(&status),
              MuteGet(card.masterEndpointVolume.Get(), &status));
@@ -413,16 +420,16 @@ void RegisterAccessorBenchmarks() {
   // Tone.
   TAVIN_PAIR("GetBass", "tone", kCard, GetBass(&d0, &status),
              ToneGet(card.bassControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetBass", "tone", kCard, SetBass(kTone, &status),
-             ToneSet(card.bassControl.Get(), kTone, &status));
+  TAVIN_PAIR("SetBass", "tone", kCard, SetBass(g_tone, &status),
+             ToneSet(card.bassControl.Get(), g_tone, &status));
   TAVIN_PAIR("GetTreble", "tone", kCard, GetTreble(&d0, &status),
              ToneGet(card.trebleControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetTreble", "tone", kCard, SetTreble(kTone, &status),
-             ToneSet(card.trebleControl.Get(), kTone, &status));
+  TAVIN_PAIR("SetTreble", "tone", kCard, SetTreble(g_tone, &status),
+             ToneSet(card.trebleControl.Get(), g_tone, &status));
   TAVIN_PAIR("GetMidRange", "tone", kCard, GetMidRange(&d0, &status),
              (ToneGet(card.midrangeControl.Get(), &d0, &status), 1));
-  TAVIN_PAIR("SetMidRange", "tone", kCard, SetMidRange(kTone, &status),
-             (ToneSet(card.midrangeControl.Get(), kTone, &status), 1));
+  TAVIN_PAIR("SetMidRange", "tone", kCard, SetMidRange(g_tone, &status),
+             (ToneSet(card.midrangeControl.Get(), g_tone, &status), 1));
   TAVIN_PAIR("GetEQRange", "tone", kCard, GetEQRange(&d0, &d1, &d2),
              ToneRange(card.bassControl.Get(), &d0, &d1, &d2));
   // Boost level (the USB microphone's).
@@ -431,8 +438,8 @@ void RegisterAccessorBenchmarks() {
   TAVIN_PAIR("GetMicSliderDetails", "boost level", kUsb,
              GetMicSliderDetails(&status, &i0, &i1, &i2),
              BoostDetails(card.micBoostLevel.Get(), &status, &i0, &i1, &i2));
-  TAVIN_PAIR("SetMicSliderBoost", "boost level", kUsb, SetMicSliderBoost(kBoostLevel, &status),
-             BoostLevelSet(card.micBoostLevel.Get(), kBoostLevel, &status));
+  TAVIN_PAIR("SetMicSliderBoost", "boost level", kUsb, SetMicSliderBoost(g_boostLevel, &status),
+             BoostLevelSet(card.micBoostLevel.Get(), g_boostLevel, &status));
 
   // The counter must see what it is meant to count.
   benchmark::RegisterBenchmark("Alloc/counter-self-check", [](benchmark::State& state) {
