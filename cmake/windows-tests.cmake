@@ -3,13 +3,16 @@
 # external project into <build>/windows (TavinSound.dll, its import library, tavinmix.exe and
 # the test hosts of tests/windows), and CTest gets:
 #
-#   windows.dll_file      the DLL as a file: exports, ordinals, imports, load-time code
-#                         (tests/windows/check_dll.py)
+#   windows.dll_file      the DLL as a file: exports, ordinals, imports, load-time code, and
+#                         stripped to at most 150 KB with TavinSound.debug.dll the same image
+#                         with its symbols (tests/windows/check_dll.py)
 #   windows.wine_prefix   creates the private Wine prefix once (fixture; cached in the build
 #                         tree under <build>/windows-wine)
 #   windows.wine_host     wine_host.exe: every export through its stdcall pointer, and the
 #                         library's behaviour on what Wine provides
 #   windows.import_host   import_host.exe: a C host linked with the import library
+#   windows.wine_soak     wine_soak.exe: a seeded random sequence of 10,000 calls, every
+#                         result checked, the process's memory and handles bounded
 #   windows.tavinmix_list tavinmix.exe list: the demo host, built for Windows, lists both
 #                         endpoints through the DLL
 #
@@ -88,7 +91,9 @@ add_test(NAME windows.dll_file
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/check_dll.py
                  --dll ${_tavin_win_bin}/TavinSound.dll
                  --def ${PROJECT_SOURCE_DIR}/src/api/tavinsound.def
-                 --objects ${_tavin_win_build}/tavinsound-objects.txt)
+                 --objects ${_tavin_win_build}/tavinsound-objects.txt
+                 --symbols ${_tavin_win_bin}/TavinSound.debug.dll
+                 --max-size 153600)
 
 add_test(NAME windows.wine_prefix COMMAND sh ${_tavin_win_run} setup ${_tavin_win_wine})
 set_tests_properties(windows.wine_prefix PROPERTIES
@@ -101,6 +106,14 @@ foreach(_host wine_host import_host)
   set_tests_properties(windows.${_host} PROPERTIES
     FIXTURES_REQUIRED tavin_wine TIMEOUT 300 RESOURCE_LOCK tavin_wine_prefix)
 endforeach()
+
+# The soak, with a fixed seed so that a failure can be replayed (wine_soak.exe SEED COUNT).
+# About 20 to 30 seconds under Wine.
+add_test(NAME windows.wine_soak
+         COMMAND sh ${_tavin_win_run} run ${_tavin_win_wine} ${_tavin_win_bin}/wine_soak.exe
+                 1 10000 TavinSound.dll)
+set_tests_properties(windows.wine_soak PROPERTIES
+  FIXTURES_REQUIRED tavin_wine TIMEOUT 300 RESOURCE_LOCK tavin_wine_prefix)
 
 # The demo host, built from the public header and the import library, lists the endpoints.
 add_test(NAME windows.tavinmix_list

@@ -30,3 +30,22 @@ option(TAVIN_BUILD_WINDOWS_TESTS "Build the Windows test hosts" ON)
 if(TAVIN_BUILD_WINDOWS_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 endif()
+
+# The shipped TavinSound.dll carries no symbol table and no debug information. Its link runs
+# through scripts/windows-strip-link.sh, which keeps the image as linked beside it as
+# TavinSound.debug.dll (symbols and, in RelWithDebInfo and Debug, DWARF debug information)
+# and then strips TavinSound.dll. Stripping removes only the symbol table and the debug
+# sections: image base, code and data stay exactly as linked, so the debug copy describes the
+# shipped file (tests/windows/check_dll.py checks both). The target is made in src/, after
+# this file, hence the deferred call.
+function(_tavin_strip_shipped_dll)
+  if(NOT TARGET tavinsound)
+    message(FATAL_ERROR "cmake/windows.cmake: no target tavinsound to strip")
+  endif()
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "cmake/windows.cmake: no strip program for the DLL (i686-w64-mingw32-strip)")
+  endif()
+  set_property(TARGET tavinsound PROPERTY CXX_LINKER_LAUNCHER
+               sh ${PROJECT_SOURCE_DIR}/scripts/windows-strip-link.sh ${CMAKE_STRIP})
+endfunction()
+cmake_language(DEFER CALL _tavin_strip_shipped_dll)

@@ -20,10 +20,13 @@ step() {
 run=$root/tests/windows/run_wine.sh
 step "the DLL as a file" python3 "$root/tests/windows/check_dll.py" \
   --dll "$build/bin/TavinSound.dll" --def "$root/src/api/tavinsound.def" \
-  --objects "$build/tavinsound-objects.txt"
+  --objects "$build/tavinsound-objects.txt" \
+  --symbols "$build/bin/TavinSound.debug.dll" --max-size 153600
 step "Wine prefix" sh "$run" setup "$build/wine"
 step "wine_host.exe" sh "$run" run "$build/wine" "$build/bin/wine_host.exe" TavinSound.dll
 step "import_host.exe" sh "$run" run "$build/wine" "$build/bin/import_host.exe"
+step "wine_soak.exe (seed 1, 10,000 calls)" \
+  sh "$run" run "$build/wine" "$build/bin/wine_soak.exe" 1 10000 TavinSound.dll
 step "tavinmix.exe list" sh "$run" run "$build/wine" "$build/bin/tavinmix.exe" list
 
 if [ "$failures" -ne 0 ]; then

@@ -13,8 +13,13 @@
             none of the library's own object files has a constructor, destructor or TLS
             section, thread-local (emutls) data, or a reference to an exit-handler routine
             (atexit, _onexit, __cxa_atexit, __cxa_thread_atexit).
+  stripped  with --symbols: the DLL holds no symbol table and no debug sections, and the
+            unstripped copy given (TavinSound.debug.dll) is the same image: image base, entry
+            point and every loaded section's address, size and contents; the load-time code is
+            then named from the copy's symbols. With --max-size: the DLL's size in bytes.
 
 Usage: check_dll.py --dll TavinSound.dll --def tavinsound.def [--objects list.txt]
+                    [--symbols TavinSound.debug.dll] [--max-size BYTES]
                     [--objdump i686-w64-mingw32-objdump] [--nm i686-w64-mingw32-nm]
 
 One line per check, then "N passed, N failed"; exit status 1 on any failure.
@@ -83,21 +88,45 @@ def parse_exports(dump):
 
 
 class Image:
-    """Just enough of a PE file to read the TLS directory and the constructor lists."""
+    """Just enough of a PE file to read the TLS directory and the constructor lists, and to
+    compare two links section by section."""
 
     def __init__(self, path):
         self.data = open(path, "rb").read()
         pe = struct.unpack_from("<I", self.data, 0x3C)[0]
         sections = struct.unpack_from("<H", self.data, pe + 6)[0]
+        self.symbol_table, self.symbol_count = struct.unpack_from("<II", self.data, pe + 12)
         optional_size = struct.unpack_from("<H", self.data, pe + 20)[0]
         optional = pe + 24
+        self.entry_point = struct.unpack_from("<I", self.data, optional + 16)[0]
         self.image_base = struct.unpack_from("<I", self.data, optional + 28)[0]
         self.directories = optional + 96
         self.sections = []
+        self.headers = []  # (name, rva, virtual size, characteristics, contents)
         for i in range(sections):
-            _, virtual_size, rva, raw_size, raw_offset = struct.unpack_from(
+            raw_name, virtual_size, rva, raw_size, raw_offset = struct.unpack_from(
                 "<8sIIII", self.data, optional + optional_size + 40 * i)
+            characteristics = struct.unpack_from(
+                "<I", self.data, optional + optional_size + 40 * i + 36)[0]
             self.sections.append((rva, max(virtual_size, raw_size), raw_offset))
+            contents = self.data[raw_offset:raw_offset + min(virtual_size, raw_size)]
+            self.headers.append((self.section_name(raw_name), rva, virtual_size, characteristics,
+                                 contents))
+
+    def section_name(self, raw):
+        """Names longer than 8 characters are "/offset" into the string table that follows
+        the COFF symbol table."""
+        name = raw.rstrip(b"\0").decode("ascii", "replace")
+        if name.startswith("/") and name[1:].isdigit():
+            table = self.symbol_table + 18 * self.symbol_count
+            start = table + int(name[1:])
+            end = self.data.find(b"\0", start)
+            if self.symbol_table and 0 < start < len(self.data) and end > start:
+                return self.data[start:end].decode("ascii", "replace")
+        return name
+
+    def debug_sections(self):
+        return [h[0] for h in self.headers if h[0].startswith((".debug", ".zdebug", ".stab"))]
 
     def directory(self, index):
         return struct.unpack_from("<II", self.data, self.directories + 8 * index)
@@ -134,12 +163,46 @@ def symbol_table(nm, path):
     return by_address, by_name
 
 
+def check_stripped(args, image):
+    """The shipped DLL is stripped, and the copy that keeps its symbols is the same link."""
+    size = len(image.data)
+    check(image.symbol_count == 0 and not image.debug_sections(),
+          f"the DLL is stripped: no symbol table, no debug sections ({size} bytes)",
+          f"{image.symbol_count} symbols; " + ", ".join(image.debug_sections()))
+    if args.max_size is not None:
+        check(size <= args.max_size, f"the DLL is at most {args.max_size} bytes ({size})")
+    try:
+        linked = Image(args.symbols)
+    except (OSError, struct.error) as error:
+        check(False, f"the unstripped copy {args.symbols} can be read", str(error))
+        return False
+    kept = [h for h in linked.headers if h[0] not in linked.debug_sections()]
+    differences = []
+    if (linked.image_base, linked.entry_point) != (image.image_base, image.entry_point):
+        differences.append(f"image base {linked.image_base:#x} / {image.image_base:#x}, entry "
+                           f"{linked.entry_point:#x} / {image.entry_point:#x}")
+    if [h[0] for h in kept] != [h[0] for h in image.headers]:
+        differences.append("sections " + " ".join(h[0] for h in kept) + " / " +
+                           " ".join(h[0] for h in image.headers))
+    else:
+        differences += [f"{a[0]} differs" for a, b in zip(kept, image.headers) if a[1:] != b[1:]]
+    check(linked.symbol_count > 0 and not differences,
+          f"{args.symbols} is the same image with its symbols ({linked.symbol_count} symbols, "
+          f"{len(linked.debug_sections())} debug sections)", "; ".join(differences))
+    return not differences
+
+
 def check_load_time_code(args):
     image = Image(args.dll)
-    by_address, by_name = symbol_table(args.nm, args.dll)
+    symbols_from = args.dll
+    if args.symbols:
+        if not check_stripped(args, image):
+            return
+        symbols_from = args.symbols
+    by_address, by_name = symbol_table(args.nm, symbols_from)
     if not by_name:
         check(False, "the DLL's symbol table is present (needed to name load-time code)",
-              "stripped")
+              "stripped: give the unstripped copy with --symbols")
         return
 
     def names(addresses):
@@ -194,6 +257,8 @@ def main():
     parser.add_argument("--dll", required=True)
     parser.add_argument("--def", dest="def_file", required=True)
     parser.add_argument("--objects")
+    parser.add_argument("--symbols", help="the unstripped copy of the DLL (same link)")
+    parser.add_argument("--max-size", type=int, help="largest size of the DLL in bytes")
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     parser.add_argument("--nm", default="i686-w64-mingw32-nm")
     args = parser.parse_args()

@@ -21,7 +21,7 @@
 
 #include <tavinsound.h>
 
-#include "stdcall_probe.h"
+#include "host_exports.h"
 
 /* ---- Checks ------------------------------------------------------------------------------ */
 
@@ -52,124 +52,6 @@ static void check(int ok, const char *seen, const char *format, ...) {
     ++failed;
   }
 }
-
-/* ---- The exports, as a host sees them ----------------------------------------------------- */
-
-/* name, ordinal, bytes of arguments (the stdcall decoration) */
-#define TAVIN_EXPORTS(X)            \
-  X(GetMasterVolume, 1, 4)          \
-  X(SetMasterVolume, 2, 8)          \
-  X(GetMasterMute, 3, 4)            \
-  X(SetMasterMute, 4, 8)            \
-  X(OpenSoundCard, 5, 12)           \
-  X(CloseSoundCard, 6, 4)           \
-  X(SetLinePlayBack, 7, 8)          \
-  X(SetLinePlayBackMute, 8, 8)      \
-  X(GetLinePlayBackMute, 9, 4)      \
-  X(SetMicPlayBack, 10, 8)          \
-  X(SetMicPlayBackMute, 11, 8)      \
-  X(GetMicPlayBackMute, 12, 4)      \
-  X(SetMicBoost, 13, 8)             \
-  X(GetMicBoost, 14, 4)             \
-  X(GetNoMonitor, 15, 4)            \
-  X(SetNoMonitor, 16, 8)            \
-  X(GetLinePlayBack, 17, 4)         \
-  X(GetMicPlayBack, 18, 4)          \
-  X(GetEQRange, 19, 12)             \
-  X(SetBass, 20, 12)                \
-  X(GetBass, 21, 8)                 \
-  X(SetTreble, 22, 12)              \
-  X(GetTreble, 23, 8)               \
-  X(SetMidRange, 24, 12)            \
-  X(GetMidRange, 25, 8)             \
-  X(GetMicRecordVolume, 26, 4)      \
-  X(SetMicRecordVolume, 27, 8)      \
-  X(GetLineRecordVolume, 28, 4)     \
-  X(SetLineRecordVolume, 29, 8)     \
-  X(OpenDefaultDevices, 30, 0)      \
-  X(GetDeviceNames, 31, 12)         \
-  X(GetNumberPlayDevices, 32, 4)    \
-  X(GetNumberRecordDevices, 33, 4)  \
-  X(GetPlayBackDevice, 34, 12)      \
-  X(GetRecordDevice, 35, 12)        \
-  X(OpenVirtual_1, 36, 4)           \
-  X(CloseVirtual_1, 37, 0)          \
-  X(GetVirtualVolume, 38, 4)        \
-  X(SetVirtualVolume, 39, 8)        \
-  X(SetVirtualMute, 40, 8)          \
-  X(GetVirtualMute, 41, 4)          \
-  X(GetMicSliderBoost, 42, 4)       \
-  X(GetMicSliderDetails, 43, 16)    \
-  X(SetMicSliderBoost, 44, 8)
-
-#define EXPORT_COUNT 44
-
-enum {
-#define X(name, ordinal, bytes) ORD_##name = ordinal,
-  TAVIN_EXPORTS(X)
-#undef X
-};
-
-struct Export {
-  const char *name;
-  int ordinal;
-  uint32_t bytes;
-  void *address;
-  int calls;
-  int faults; /* calls that broke the convention */
-};
-
-static struct Export exports[EXPORT_COUNT + 1] = {
-    {0},
-#define X(name, ordinal, bytes) {#name, ordinal, bytes, 0, 0, 0},
-    TAVIN_EXPORTS(X)
-#undef X
-};
-
-static uint32_t call_count;
-
-static void probe_arm(int ordinal) {
-  probe_target = exports[ordinal].address;
-  probe_bytes = exports[ordinal].bytes;
-  probe_misalign = (call_count++ % 4) * 4;
-}
-
-static void probe_check(int ordinal) {
-  static const char *const kState[7] = {"EBX", "ESI", "EDI", "EBP", "x87 control word",
-                                        "x87 stack top", "MXCSR"};
-  struct Export *e = &exports[ordinal];
-  ++e->calls;
-  int fault = 0;
-  if (probe_return_esp != probe_call_esp + e->bytes) {
-    printf("       %s removed %d bytes of arguments, expected %u\n", e->name,
-           (int)(probe_return_esp - probe_call_esp), e->bytes);
-    fault = 1;
-  }
-  for (int i = 0; i < 7; ++i) {
-    if (probe_before[i] != probe_after[i]) {
-      printf("       %s changed %s: %08x -> %08x\n", e->name, kState[i], probe_before[i],
-             probe_after[i]);
-      fault = 1;
-    }
-  }
-  e->faults += fault;
-}
-
-/* Calls an export through its stdcall pointer type from the public header. The thunk's
- * address is read from a volatile object, so the compiler knows nothing of the callee but the
- * pointer type: the call is made exactly as a host makes it. */
-static void *volatile probe_entry = (void *)probe_thunk;
-static int probe_result;
-static int probe_finish(int ordinal) {
-  probe_check(ordinal);
-  return probe_result;
-}
-#define CALL(name, ...)                                                                \
-  (probe_arm(ORD_##name), probe_result = ((__typeof__(&name))probe_entry)(__VA_ARGS__), \
-   probe_finish(ORD_##name))
-#define CALL_VOID(name, ...)                                               \
-  (probe_arm(ORD_##name), ((__typeof__(&name))probe_entry)(__VA_ARGS__), \
-   probe_check(ORD_##name))
 
 /* ---- Helpers ------------------------------------------------------------------------------ */
 
