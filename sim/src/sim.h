@@ -139,7 +139,7 @@ constexpr Method LevelMethod(LevelKind kind, int offset) {
 
 // ---- Failure rules --------------------------------------------------------------------------
 
-// What one method of one object answers instead of working. Argument-specific rules
+// What one method of one object answers instead of working. Rules for one argument
 // ("@N", ":Interface") win over the rule for every call.
 struct Rule {
   bool any = false;

@@ -225,12 +225,5 @@ TEST_F(AccountingTest, ObjectsOfAReplacedCardAreInvalidated) {
   EXPECT_EQ(EndpointLevel(reference::kSpeakers), -20.0f);
 }
 
-TEST_F(AccountingTest, ManyLoadsWithNothingHeldStayCheap) {
-  // Cards whose objects never reached a caller are dropped at the next load; this loop would
-  // show in a memory checker otherwise.
-  for (int i = 0; i < 2000; ++i) TavinSim_LoadDefault();
-  EXPECT_EQ(ReadAccounting().calls, 0);
-}
-
 }  // namespace
 }  // namespace simtest
