@@ -42,6 +42,14 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
+// A key as it stands in a place: as written, unless it holds a control character (a line
+// break would split the one-line message), then quoted with escapes.
+std::string KeyInPath(const std::string& key) {
+  for (unsigned char c : key) {
+    if (c < 0x20 || c == 0x7F) return Quote(key);
+  }
+  return key;
+}
 std::string Join(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
 }
@@ -157,7 +165,7 @@ void CheckKeys(const json& object, const std::string& path,
     if (!known) {
       std::string list;
       for (const char* name : allowed) list += (list.empty() ? "" : ", ") + std::string(name);
-      Refuse(Join(path, item.key()), "unknown key (known keys: " + list + ")");
+      Refuse(Join(path, KeyInPath(item.key())), "unknown key (known keys: " + list + ")");
     }
   }
 }
