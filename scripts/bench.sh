@@ -6,8 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+mkdir -p build/bench
 cmake --preset bench >/dev/null
-cmake --build build/bench -j2 --target tavin_bench
+if ! cmake --build build/bench -j2 --target tavin_bench >build/bench/build.log 2>&1; then
+  cat build/bench/build.log
+  exit 1
+fi
 
 out=build/bench/bench.json
 # Random interleaving runs the repetitions of all benchmarks in a shuffled order, so that a
