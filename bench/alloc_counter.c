@@ -1,8 +1,8 @@
 /* Counts the heap allocations the benchmark binary makes while counting is switched on.
  * malloc, calloc, realloc and free are interposed here (the executable's definitions win over
  * the C library's for every shared library of the process too) and forward to the C library's
- * own entry points. Written in C: the C++ headers declare these functions with exception
- * specifications that a C++ definition would have to repeat. */
+ * own entry points. Written in C: the C++ headers declare these functions noexcept, and a C++
+ * definition would have to repeat that on each of them. */
 #include "alloc_counter.h"
 
 #include <stddef.h>
