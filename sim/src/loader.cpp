@@ -11,20 +11,7 @@
 
 namespace tavinsim {
 
-namespace {
-
-using json = nlohmann::json;
-
-struct LoadError {
-  std::string message;
-};
-
-[[noreturn]] void Refuse(const std::string& path, const std::string& what) {
-  throw LoadError{(path.empty() ? std::string("document") : path) + ": " + what};
-}
-
 std::string Quote(const std::string& text) {
-  // Keys and ids go into one-line messages: control characters are shown as escapes.
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F) {
@@ -42,14 +29,27 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
-// A key as it stands in a place: as written, unless it holds a control character (a line
-// break would split the one-line message), then quoted with escapes.
-std::string KeyInPath(const std::string& key) {
-  for (unsigned char c : key) {
-    if (c < 0x20 || c == 0x7F) return Quote(key);
+std::string TextForMessage(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return Quote(text);
   }
-  return key;
+  return text;
 }
+
+namespace {
+
+using json = nlohmann::json;
+
+struct LoadError {
+  std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& what) {
+  throw LoadError{(path.empty() ? std::string("document") : path) + ": " + what};
+}
+
+// A key as it stands in a place: as written, unless it holds a control character.
+std::string KeyInPath(const std::string& key) { return TextForMessage(key); }
 std::string Join(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
 }

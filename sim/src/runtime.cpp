@@ -165,7 +165,7 @@ int TavinSim_LoadFile(const char* path) {
     std::ostringstream text;
     if (file) text << file.rdbuf();
     if (!file || file.bad()) {
-      SetLastError(std::string("document: cannot read the file ") + path + ": " +
+      SetLastError("document: cannot read the file " + TextForMessage(path) + ": " +
                    std::strerror(errno));
       return 1;
     }

@@ -223,6 +223,15 @@ struct Object {
   std::uint32_t handed = 0;  // references handed out and not yet released
 };
 
+// ---- Messages -----------------------------------------------------------------------------
+
+// Load errors are one line each, so texts taken from the card or the caller are shown with their
+// control characters escaped. Quote: always in double quotes, with \u00XX for control
+// characters and backslashes before quotes and backslashes. TextForMessage: the text as it
+// stands unless it holds a control character, then quoted.
+std::string Quote(const std::string& text);
+std::string TextForMessage(const std::string& text);
+
 // ---- Strings --------------------------------------------------------------------------------
 
 // Task memory holding a copy of `text` with a terminator. `counted` strings are part of

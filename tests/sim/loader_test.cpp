@@ -257,6 +257,9 @@ TEST_F(Loader, ARefusedLoadChangesNothing) {
   EXPECT_EQ(TavinSim_LoadFile("/nonexistent/card.json"), 1);
   EXPECT_NE(std::string(TavinSim_LastError()).find("cannot read the file /nonexistent/card.json"),
             std::string::npos);
+  EXPECT_EQ(TavinSim_LoadFile("/nonexistent/two\nlines.json"), 1);
+  EXPECT_NE(std::string(TavinSim_LastError()).find(R"("/nonexistent/two\u000alines.json")"),
+            std::string::npos);
   EXPECT_EQ(TavinSim_Load(nullptr), 1);
 
   EXPECT_EQ(Snapshot().dump(), before);
