@@ -95,6 +95,16 @@ int SweepFailures(const std::function<void()>& setup, const std::function<void()
       if (::testing::Test::HasFailure()) return injected;  // one broken path is enough to see
     }
   }
+  // The sum over the test's sweeps goes into the XML and JSON reports.
+  static const ::testing::TestInfo* test = nullptr;
+  static int testTotal = 0;
+  const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (current != test) {
+    test = current;
+    testTotal = 0;
+  }
+  testTotal += injected;
+  ::testing::Test::RecordProperty("injected_failures", testTotal);
   return injected;
 }
 
