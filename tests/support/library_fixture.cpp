@@ -1,28 +1,10 @@
 #include "library_fixture.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
-
 #ifndef TAVIN_TEST_CARDS_DIR
 #error "TAVIN_TEST_CARDS_DIR must name tests/cards"
 #endif
 
 namespace tavintest {
-
-Accounting ReadAccounting() {
-  const auto snapshot = nlohmann::json::parse(TavinSim_Snapshot());
-  const auto& a = snapshot.at("accounting");
-  Accounting result;
-  result.calls = a.at("calls").get<long long>();
-  result.outstandingRefs = a.at("outstandingRefs").get<long long>();
-  result.overReleases = a.at("overReleases").get<long long>();
-  result.callsOnReleased = a.at("callsOnReleased").get<long long>();
-  result.outstandingStrings = a.at("outstandingStrings").get<long long>();
-  result.comInitDepth = a.at("comInitDepth").get<long long>();
-  return result;
-}
 
 void LoadCard(const std::string& name) {
   const std::string path =
@@ -30,9 +12,7 @@ void LoadCard(const std::string& name) {
   ASSERT_EQ(TavinSim_LoadFile(path.c_str()), 0) << path << ": " << TavinSim_LastError();
 }
 
-void LoadCardJson(const std::string& json) {
-  ASSERT_EQ(TavinSim_Load(json.c_str()), 0) << TavinSim_LastError();
-}
+void LoadCardJson(const std::string& json) { simtest::LoadCardText(json); }
 
 void ResetLibrary() {
   CloseSoundCard(0);

@@ -11,21 +11,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "sim_fixture.h"
 #include "state/sound_card_state.h"
 
 namespace tavintest {
 
-struct Accounting {
-  long long calls = 0;
-  long long outstandingRefs = 0;
-  long long overReleases = 0;
-  long long callsOnReleased = 0;
-  long long outstandingStrings = 0;
-  long long comInitDepth = 0;
-};
-
 // The accounting part of the simulator's snapshot.
-Accounting ReadAccounting();
+using simtest::Accounting;
+using simtest::ReadAccounting;
 
 // Loads tests/cards/<name> (or a path when `name` holds a '/'); fails the test with the
 // simulator's one-line error when the card is refused.
