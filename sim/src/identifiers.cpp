@@ -157,7 +157,7 @@ std::string ParseFailKey(const std::string& key, Scope scope, FailKey* out) {
     const std::string prefixName = head.substr(0, dot);
     method = head.substr(dot + 1);
     prefix = InterfaceNamed(prefixName);
-    if (prefix == Itf::Count) return "unknown interface \"" + prefixName + "\"";
+    if (prefix == Itf::Count) return "unknown interface " + Quote(prefixName);
     parsed.prefixed = true;
   }
   bool known = false;
@@ -169,15 +169,15 @@ std::string ParseFailKey(const std::string& key, Scope scope, FailKey* out) {
     if ((ScopesOf(info.itf) & scope) == 0) continue;
     parsed.methods.push_back(static_cast<Method>(m));
   }
-  if (!known) return "unknown method \"" + method + "\"";
+  if (!known) return "unknown method " + Quote(method);
   if (parsed.methods.empty()) {
-    return "\"" + head + "\" is not a call that " + ScopeName(scope) + " answers";
+    return Quote(head) + " is not a call that " + ScopeName(scope) + " answers";
   }
   if (suffixKind == '@') {
     if (suffix.empty() || suffix.size() > 10 ||
         suffix.find_first_not_of("0123456789") != std::string::npos ||
         std::stoull(suffix) > 0xFFFFFFFFull) {
-      return "\"@" + suffix + "\": expected a channel or index number after \"@\"";
+      return Quote("@" + suffix) + ": expected a channel or index number after \"@\"";
     }
     for (Method m : parsed.methods) {
       if (kMethods[m].arg != ArgKind::Index) {
@@ -193,7 +193,7 @@ std::string ParseFailKey(const std::string& key, Scope scope, FailKey* out) {
       }
     }
     const Itf named = InterfaceNamed(suffix);
-    if (named == Itf::Count) return "unknown interface \"" + suffix + "\"";
+    if (named == Itf::Count) return "unknown interface " + Quote(suffix);
     parsed.hasArg = true;
     parsed.arg = static_cast<std::uint32_t>(named);
   }

@@ -131,7 +131,7 @@ class DomBuilder {
     std::string segment;
     if (!stack_.empty()) {
       segment = stack_.back()->is_array() ? "[" + std::to_string(stack_.back()->size()) + "]"
-                                          : "." + key_;
+                                          : "." + KeyInPath(key_);
     }
     json* placed = Place(std::move(container));
     stack_.push_back(placed);
