@@ -11,7 +11,13 @@ namespace tavin {
 // report links that loop back, so every walk is bounded: no real adapter topology has more
 // than a few hundred parts, and a walk that takes this many steps ends as it ends when it
 // finds nothing.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr int kWalkStepLimit = 4096;
+#else
+// The fuzz targets build cards with loops in nearly every run; a lower bound lets them spend
+// their time on other inputs. The walks end at it exactly as they end at the real one.
+constexpr int kWalkStepLimit = 64;
+#endif
 
 class WalkSteps {
  public:
