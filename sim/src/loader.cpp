@@ -48,8 +48,6 @@ struct LoadError {
   throw LoadError{(path.empty() ? std::string("document") : path) + ": " + what};
 }
 
-// A key as it stands in a place: as written, unless it holds a control character.
-std::string KeyInPath(const std::string& key) { return TextForMessage(key); }
 std::string Join(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
 }
@@ -131,7 +129,7 @@ class DomBuilder {
     std::string segment;
     if (!stack_.empty()) {
       segment = stack_.back()->is_array() ? "[" + std::to_string(stack_.back()->size()) + "]"
-                                          : "." + KeyInPath(key_);
+                                          : "." + TextForMessage(key_);
     }
     json* placed = Place(std::move(container));
     stack_.push_back(placed);
@@ -165,7 +163,7 @@ void CheckKeys(const json& object, const std::string& path,
     if (!known) {
       std::string list;
       for (const char* name : allowed) list += (list.empty() ? "" : ", ") + std::string(name);
-      Refuse(Join(path, KeyInPath(item.key())), "unknown key (known keys: " + list + ")");
+      Refuse(Join(path, TextForMessage(item.key())), "unknown key (known keys: " + list + ")");
     }
   }
 }
