@@ -134,14 +134,16 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
   endif()
   message(STATUS "${probe_line}")
 
-  # Where the machine cannot run it, every Wine test of this architecture is registered as a
-  # skipped test that prints the probe's line; a probe that failed otherwise lets the tests run
-  # and fail.
+  # Where the machine cannot run it, the probe's line goes into <wine>/cannot-run, and every
+  # Wine test of this architecture prints it and is reported as skipped (run_wine.sh). A probe
+  # that failed otherwise lets the tests run and fail.
   set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-wine)
-  set(wine_run bash ${_tavin_win_run})
   if(probe EQUAL 77)
-    set(wine_run sh -c "echo \"$1\"; exit 77" sh "${probe_line}")
+    file(WRITE ${wine}/cannot-run "${probe_line}\n")
+  else()
+    file(REMOVE ${wine}/cannot-run)
   endif()
+  set(wine_run bash ${_tavin_win_run})
   add_test(NAME windows.${arch}.wine_prefix COMMAND ${wine_run} setup ${arch} ${wine})
   set_tests_properties(windows.${arch}.wine_prefix PROPERTIES
     FIXTURES_SETUP tavin_wine_${arch} TIMEOUT 600 RESOURCE_LOCK tavin_wine_${arch}

@@ -14,7 +14,9 @@
 # 77: the kernel cannot execute it at all ("Exec format error", a machine without 32-bit
 # support), so that architecture's Wine tests are to be skipped, and the line says so. 3: the
 # loader is not installed; the line names the Debian package. 1: it is there but failed.
-# cmake/windows-tests.cmake probes each architecture once, when the build is configured.
+# cmake/windows-tests.cmake probes each architecture once, when the build is configured, and
+# where the status is 77 writes the line into DIR/cannot-run: setup and run in that DIR then
+# print it and exit 77, which CTest reports as skipped.
 #
 # DIR holds the prefix (DIR/prefix) and the HOME Wine sees (DIR/home), whose .asoundrc sends
 # the default ALSA device to a null sink: Wine then shows one render and one capture endpoint
@@ -75,6 +77,10 @@ probe() {
 
 dir=${1:?$usage}
 shift
+if [ -f "$dir/cannot-run" ]; then
+  cat "$dir/cannot-run"
+  exit 77
+fi
 mkdir -p "$dir/home"
 dir=$(cd "$dir" && pwd)
 HOME=$dir/home
