@@ -1,0 +1,786 @@
+/* A host's whole session with TavinSound on the simulated sound system, the same program on
+ * Linux (libtavinsound.so and libtavinsim.so, loaded with dlopen) and on Windows (the shipped
+ * TavinSound.dll, and tavinsim.dll behind the real COM runtime, where it is registered as the
+ * device enumerator's server), so that the two builds can be held against each other.
+ *
+ *   sim_session [--card FILE] [--transcript OUT | --expect TRANSCRIPT | --sweep]
+ *               [SOUND_LIBRARY [SIM_LIBRARY]]
+ *
+ * The session: list the endpoints; open the sound card on the listed identifiers (once per
+ * microphone), then on parts of them in upper case, then on the default devices; the virtual
+ * device; read every accessor, set each one, read them again; close with restore; and read the
+ * simulated card back. It prints a transcript: one line per call with its result, status and
+ * outputs, then the card as it stands at the end (without the accounting, which differs
+ * between the builds in what each can observe): to standard output, or with --transcript into a
+ * file. With --expect it is compared, line by line, with one the other build wrote.
+ *
+ * Every result is also checked against what the interface allows, and after the final closes
+ * the accounting must be balanced: no reference or string outstanding, nothing released twice,
+ * no call through a released object, COM initialisation undone (where it is observed).
+ *
+ * --sweep runs the session once to count its platform calls, then again for every call k,
+ * with call k failing (E_FAIL, 0x80070001 and S_FALSE in turn): nothing may crash or hang,
+ * every result must be allowed, and the accounting must balance after the closes.
+ *
+ * --card loads FILE through TavinSim_LoadFile; without it the session runs on the card the
+ * system holds (the reference card, or on Windows the file TAVINSIM_CARD names). The libraries
+ * default to TavinSound.dll and the registered server on Windows. Output ends with "N passed,
+ * N failed"; the exit code is 1 on any failure. */
+#include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <tavinsim.h>
+#include <tavinsound.h>
+
+#include "host_exports.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+typedef HMODULE Module;
+static Module open_module(const char *path) { return LoadLibraryA(path); }
+static void *find_symbol(Module module, const char *name) {
+  return (void *)GetProcAddress(module, name);
+}
+#else
+#include <dlfcn.h>
+typedef void *Module;
+static Module open_module(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void *find_symbol(Module module, const char *name) { return dlsym(module, name); }
+#endif
+
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+#define MAX_ENDPOINTS 16
+#define NAME_SIZE 1024
+#define UNTOUCHED_INT (-777)
+#define UNTOUCHED_LEVEL (-12345.0)
+#define UNSET_STATUS (-555)
+
+/* ---- The simulator's interface, found in the simulator's library -------------------------- */
+
+static struct {
+  int (*Load)(const char *);
+  int (*LoadFile)(const char *);
+  void (*LoadDefault)(void);
+  const char *(*Snapshot)(void);
+  const char *(*LastError)(void);
+  void (*FailNthCall)(unsigned, int);
+} sim;
+
+/* ---- Results ------------------------------------------------------------------------------ */
+
+static int passed;
+static int failed;
+static int quiet;          /* in a sweep: no transcript, failures still shown */
+static int failures_shown; /* at most 40 */
+static const char *context = "";
+
+static void check(int ok, const char *format, ...) {
+  if (ok) {
+    ++passed;
+    return;
+  }
+  ++failed;
+  if (++failures_shown > 40) return;
+  va_list args;
+  va_start(args, format);
+  printf("FAIL - %s: ", context);
+  vprintf(format, args);
+  printf("\n");
+  va_end(args);
+}
+
+/* ---- The transcript ----------------------------------------------------------------------- */
+
+static char *transcript;
+static size_t transcript_length;
+static size_t transcript_size;
+
+static void say(const char *format, ...) {
+  if (quiet) return;
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  size_t length = strlen(line);
+  if (transcript_length + length + 2 > transcript_size) {
+    size_t size = (transcript_size + length + 2) * 2;
+    char *grown = realloc(transcript, size);
+    if (grown == NULL) return;
+    transcript = grown;
+    transcript_size = size;
+  }
+  memcpy(transcript + transcript_length, line, length);
+  transcript_length += length;
+  transcript[transcript_length++] = '\n';
+  transcript[transcript_length] = '\0';
+}
+
+/* ---- Accounting, read from the snapshot ---------------------------------------------------- */
+
+/* A field of the snapshot's "accounting" object: 1 with its value, 0 when it is null (not
+ * observed on this platform), -1 when it is missing. */
+static int accounting_field(const char *snapshot, const char *name, long long *value) {
+  const char *accounting = strstr(snapshot, "\"accounting\"");
+  if (accounting == NULL) return -1;
+  char key[64];
+  snprintf(key, sizeof key, "\"%s\":", name);
+  const char *at = strstr(accounting, key);
+  if (at == NULL) return -1;
+  at += strlen(key);
+  while (*at == ' ') ++at;
+  if (strncmp(at, "null", 4) == 0) return 0;
+  *value = strtoll(at, NULL, 10);
+  return 1;
+}
+
+static void check_balanced(void) {
+  static const char *const kZero[] = {"outstandingRefs", "overReleases", "callsOnReleased",
+                                      "outstandingStrings", "comInitDepth"};
+  const char *snapshot = sim.Snapshot();
+  for (size_t i = 0; i < COUNT(kZero); ++i) {
+    long long value = 0;
+    int found = accounting_field(snapshot, kZero[i], &value);
+    /* Only what a platform cannot observe may be null: the depth of COM initialisation and
+     * the task-memory strings, on Windows. */
+    int may_be_null = i >= 3;
+#if !defined(_WIN32)
+    may_be_null = 0;
+#endif
+    check(found == 1 ? value == 0 : found == 0 && may_be_null,
+          "after the closes, accounting.%s is %s%lld, expected 0", kZero[i],
+          found == 1 ? "" : found == 0 ? "null " : "missing ", value);
+  }
+}
+
+/* ---- The accessors ------------------------------------------------------------------------ */
+
+enum Kind {
+  VOLUME_GET,
+  VOLUME_SET,
+  SWITCH_GET,
+  SWITCH_SET,
+  TONE_GET,      /* GetBass, GetTreble: 0 on success, else 1; the level is written on every path */
+  TONE_SET,      /* SetBass, SetTreble: 0 on success, else 1 */
+  MIDRANGE,      /* GetMidRange, SetMidRange: 1 on every path */
+  EQ_RANGE,      /* the result is the status */
+  BOOST_GET,
+  BOOST_DETAILS,
+  BOOST_SET,
+};
+
+struct Accessor {
+  int ordinal;
+  enum Kind kind;
+  int virtual_device;           /* never reports TAVIN_STATUS_NOT_OPEN */
+  int failed_returns_argument;   /* volume setters: the percentage also on TAVIN_STATUS_FAILED */
+  int failed_is_no_control;      /* SetMasterMute, SetVirtualMute */
+  int argument;                  /* percent, state, whole dB (tone: dB) */
+};
+
+static const struct Accessor kAccessors[] = {
+    {ORD_GetMasterVolume, VOLUME_GET, 0, 0, 0, 0},
+    {ORD_SetMasterVolume, VOLUME_SET, 0, 1, 0, 50},
+    {ORD_GetVirtualVolume, VOLUME_GET, 1, 0, 0, 0},
+    {ORD_SetVirtualVolume, VOLUME_SET, 1, 1, 0, 50},
+    {ORD_GetMicRecordVolume, VOLUME_GET, 0, 0, 0, 0},
+    {ORD_SetMicRecordVolume, VOLUME_SET, 0, 1, 0, 50},
+    {ORD_GetLineRecordVolume, VOLUME_GET, 0, 0, 0, 0},
+    {ORD_SetLineRecordVolume, VOLUME_SET, 0, 1, 0, 50},
+    {ORD_GetLinePlayBack, VOLUME_GET, 0, 0, 0, 0},
+    {ORD_SetLinePlayBack, VOLUME_SET, 0, 0, 0, 50},
+    {ORD_GetMicPlayBack, VOLUME_GET, 0, 0, 0, 0},
+    {ORD_SetMicPlayBack, VOLUME_SET, 0, 0, 0, 50},
+    {ORD_GetMasterMute, SWITCH_GET, 0, 0, 0, 0},
+    {ORD_SetMasterMute, SWITCH_SET, 0, 0, 1, 1},
+    {ORD_GetVirtualMute, SWITCH_GET, 1, 0, 0, 0},
+    {ORD_SetVirtualMute, SWITCH_SET, 1, 0, 1, 1},
+    {ORD_GetLinePlayBackMute, SWITCH_GET, 0, 0, 0, 0},
+    {ORD_SetLinePlayBackMute, SWITCH_SET, 0, 0, 0, 1},
+    {ORD_GetMicPlayBackMute, SWITCH_GET, 0, 0, 0, 0},
+    {ORD_SetMicPlayBackMute, SWITCH_SET, 0, 0, 0, 1},
+    {ORD_GetMicBoost, SWITCH_GET, 0, 0, 0, 0},
+    {ORD_SetMicBoost, SWITCH_SET, 0, 0, 0, 1},
+    {ORD_GetNoMonitor, SWITCH_GET, 0, 0, 0, 0},
+    {ORD_SetNoMonitor, SWITCH_SET, 0, 0, 0, 1},
+    {ORD_GetBass, TONE_GET, 0, 0, 0, 0},
+    {ORD_SetBass, TONE_SET, 0, 0, 0, 3},
+    {ORD_GetTreble, TONE_GET, 0, 0, 0, 0},
+    {ORD_SetTreble, TONE_SET, 0, 0, 0, 3},
+    {ORD_GetMidRange, MIDRANGE, 0, 0, 0, 0},
+    {ORD_SetMidRange, MIDRANGE, 0, 0, 0, 3},
+    {ORD_GetEQRange, EQ_RANGE, 0, 0, 0, 0},
+    {ORD_GetMicSliderBoost, BOOST_GET, 0, 0, 0, 0},
+    {ORD_GetMicSliderDetails, BOOST_DETAILS, 0, 0, 0, 0},
+    {ORD_SetMicSliderBoost, BOOST_SET, 0, 0, 0, 20},
+};
+
+static int is_setter(const struct Accessor *a) {
+  return a->kind == VOLUME_SET || a->kind == SWITCH_SET || a->kind == TONE_SET ||
+         a->kind == BOOST_SET || a->ordinal == ORD_SetMidRange;
+}
+
+/* The outputs besides the status, filled with sentinels before each call. */
+struct Outputs {
+  double level;
+  double range[3];
+  int details[3];
+};
+
+static int call_accessor(int ordinal, int argument, int *status, struct Outputs *o) {
+  switch (ordinal) {
+    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
+    case ORD_SetMasterVolume: return CALL(SetMasterVolume, argument, status);
+    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
+    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, argument, status);
+    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
+    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, argument, status);
+    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
+    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, argument, status);
+    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
+    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, argument, status);
+    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
+    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, argument, status);
+    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
+    case ORD_SetMasterMute: return CALL(SetMasterMute, argument, status);
+    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
+    case ORD_SetVirtualMute: return CALL(SetVirtualMute, argument, status);
+    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
+    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, argument, status);
+    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
+    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, argument, status);
+    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
+    case ORD_SetMicBoost: return CALL(SetMicBoost, argument, status);
+    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
+    case ORD_SetNoMonitor: return CALL(SetNoMonitor, argument, status);
+    case ORD_GetBass: return CALL(GetBass, &o->level, status);
+    case ORD_SetBass: return CALL(SetBass, (double)argument, status);
+    case ORD_GetTreble: return CALL(GetTreble, &o->level, status);
+    case ORD_SetTreble: return CALL(SetTreble, (double)argument, status);
+    case ORD_GetMidRange: return CALL(GetMidRange, &o->level, status);
+    case ORD_SetMidRange: return CALL(SetMidRange, (double)argument, status);
+    case ORD_GetEQRange: {
+      int code = CALL(GetEQRange, &o->range[0], &o->range[1], &o->range[2]);
+      *status = code;
+      return code;
+    }
+    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
+    case ORD_GetMicSliderDetails:
+      return CALL(GetMicSliderDetails, status, &o->details[0], &o->details[1], &o->details[2]);
+    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, argument, status);
+    default: return -12345;
+  }
+}
+
+/* Whether result, status and outputs are a combination the interface allows for this accessor
+ * and argument; NULL when they are, else what is wrong. */
+static const char *disallowed(const struct Accessor *a, int argument, int result, int s,
+                              const struct Outputs *o) {
+  if (a->kind == EQ_RANGE) {
+    if (s != 0 && s != 1 && s != 3) return "GetEQRange's result is not 0, 1 or 3";
+  } else if (a->virtual_device) {
+    if (!(s == 0 || s == 1 || (s == 2 && !a->failed_is_no_control))) return "status not allowed";
+  } else if (s < 0 || s > 3 || (s == 2 && a->failed_is_no_control)) {
+    return "status not allowed";
+  }
+  switch (a->kind) {
+    case VOLUME_GET:
+      if (s != 0 && result != 0) return "a failed read returns a percentage";
+      if (s == 0 && result < 0) return "a negative percentage";
+      break;
+    case VOLUME_SET:
+      if (s == 0 && result != argument) return "a write does not return its percentage";
+      if ((s == 1 || s == 3) && result != 0) return "a write without a control returns non-zero";
+      if (s == 2 && result != (a->failed_returns_argument ? argument : 0)) {
+        return "a failed write returns the wrong value";
+      }
+      break;
+    case SWITCH_GET:
+    case BOOST_GET:
+      if (s != 0 && result != 0) return "a failed read returns non-zero";
+      break;
+    case SWITCH_SET:
+      if (result != 0) return "a switch write returns non-zero";
+      break;
+    case TONE_GET:
+      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
+      if (s != 0 && o->level != 0.0) return "a failed read leaves a level";
+      break;
+    case TONE_SET:
+    case BOOST_SET:
+      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
+      break;
+    case MIDRANGE:
+      if (result != 1) return "a mid-range call returns other than 1";
+      if (a->ordinal == ORD_GetMidRange && s != 0 && o->level != 0.0) {
+        return "a failed read leaves a level";
+      }
+      break;
+    case EQ_RANGE:
+      if (s != 0 && (o->range[0] != 0.0 || o->range[1] != 0.0 || o->range[2] != 0.0)) {
+        return "a failed read leaves a range";
+      }
+      break;
+    case BOOST_DETAILS:
+      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
+      for (int i = 0; i < 3; ++i) {
+        if ((s == 1 || s == 3) && o->details[i] != UNTOUCHED_INT) return "details written";
+        if (s == 2 && o->details[i] != 0) return "details not cleared";
+      }
+      break;
+  }
+  return NULL;
+}
+
+static void accessor(const struct Accessor *a, int argument) {
+  struct Outputs o = {UNTOUCHED_LEVEL,
+                      {UNTOUCHED_LEVEL, UNTOUCHED_LEVEL, UNTOUCHED_LEVEL},
+                      {UNTOUCHED_INT, UNTOUCHED_INT, UNTOUCHED_INT}};
+  int status = UNSET_STATUS;
+  int result = call_accessor(a->ordinal, argument, &status, &o);
+  const char *name = exports[a->ordinal].name;
+  const char *wrong = disallowed(a, argument, result, status, &o);
+  check(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
+        wrong ? wrong : "");
+  char call[64];
+  if (is_setter(a)) {
+    snprintf(call, sizeof call, "%s(%d)", name, argument);
+  } else {
+    snprintf(call, sizeof call, "%s", name);
+  }
+  switch (is_setter(a) ? VOLUME_SET : a->kind) {
+    case TONE_GET:
+    case MIDRANGE:
+      say("  %s -> %d, status %d, level %.9g", call, result, status, o.level);
+      break;
+    case EQ_RANGE:
+      say("  %s -> %d, range %.9g %.9g %.9g", call, result, o.range[0], o.range[1], o.range[2]);
+      break;
+    case BOOST_DETAILS:
+      say("  %s -> %d, status %d, range %d %d %d", call, result, status, o.details[0],
+          o.details[1], o.details[2]);
+      break;
+    default:
+      say("  %s -> %d, status %d", call, result, status);
+      break;
+  }
+}
+
+/* Every getter; or every setter with its own argument (setting 0 where `zero`). */
+static void getters(const char *when) {
+  context = when;
+  say("%s: every getter", when);
+  for (size_t i = 0; i < COUNT(kAccessors); ++i) {
+    if (!is_setter(&kAccessors[i])) accessor(&kAccessors[i], 0);
+  }
+}
+
+static void setters(const char *when, int zero) {
+  context = when;
+  say("%s: every setter", when);
+  for (size_t i = 0; i < COUNT(kAccessors); ++i) {
+    if (is_setter(&kAccessors[i])) accessor(&kAccessors[i], zero ? 0 : kAccessors[i].argument);
+  }
+}
+
+/* ---- Listing, opening and closing ---------------------------------------------------------- */
+
+struct Endpoint {
+  char name[NAME_SIZE];
+  char id[TAVIN_NAME_BUFFER_SIZE];
+};
+
+struct Listing {
+  struct Endpoint play[MAX_ENDPOINTS];
+  struct Endpoint rec[MAX_ENDPOINTS];
+  int play_count;
+  int rec_count;
+};
+
+static int name_has(const char *name, const char *word) {
+  char lower[NAME_SIZE];
+  size_t i = 0;
+  for (; name[i] != '\0' && i + 1 < sizeof lower; ++i) lower[i] = (char)tolower((unsigned char)name[i]);
+  lower[i] = '\0';
+  return strstr(lower, word) != NULL;
+}
+
+/* The endpoint counts of a session without injected failures; under one, a count query may
+ * fail and read as 0 while the listing still answers. */
+static int injecting;
+static int known_counts[2] = {-1, -1};
+
+static void list(struct Listing *l) {
+  context = "listing";
+  int counts[2] = {UNTOUCHED_INT, UNTOUCHED_INT};
+  int results[2] = {CALL(GetNumberPlayDevices, &counts[0]),
+                    CALL(GetNumberRecordDevices, &counts[1])};
+  say("GetNumberPlayDevices -> %d, count %d", results[0], counts[0]);
+  say("GetNumberRecordDevices -> %d, count %d", results[1], counts[1]);
+  for (int side = 0; side < 2; ++side) {
+    const int render = side == 0;
+    int r = results[side];
+    int count = counts[side];
+    check(r == 0 || r == 1, "a count query returned %d", r);
+    if (r != 0 || count < 0) count = 0;
+    if (count > MAX_ENDPOINTS) count = MAX_ENDPOINTS;
+    if (!injecting) known_counts[side] = count;
+    struct Endpoint *list = render ? l->play : l->rec;
+    int listed = 0;
+    for (int i = 0; i <= count; ++i) {
+      struct Endpoint e;
+      memset(&e, 0, sizeof e);
+      r = render ? CALL(GetPlayBackDevice, (unsigned)i, e.name, e.id)
+                 : CALL(GetRecordDevice, (unsigned)i, e.name, e.id);
+      say("%s(%d) -> %d, \"%s\", \"%s\"", render ? "GetPlayBackDevice" : "GetRecordDevice", i,
+          r, e.name, e.id);
+      /* Past the end, playback answers -1 and recording the number of endpoints. */
+      check(r == 0 || r == -1 || (!render && r == known_counts[side]), "index %d gave %d", i, r);
+      if (i == count && !injecting) {
+        check(render ? r == -1 : r == count, "past the end gave %d", r);
+      }
+      if (i < count && r == 0) list[listed++] = e;
+    }
+    if (render) {
+      l->play_count = listed;
+    } else {
+      l->rec_count = listed;
+    }
+  }
+}
+
+static void device_names(void) {
+  char names[3][TAVIN_NAME_BUFFER_SIZE];
+  memset(names, 0, sizeof names);
+  CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  say("GetDeviceNames -> \"%s\", \"%s\", \"%s\"", names[0], names[1], names[2]);
+}
+
+static void open_sound_card(const char *playback, const char *mic, const char *line) {
+  context = "opening";
+  int code = CALL(OpenSoundCard, playback, mic, line);
+  check(code >= 0 && code <= 7, "OpenSoundCard gave %d", code);
+  say("OpenSoundCard(\"%s\", \"%s\", \"%s\") -> %d", playback, mic, line, code);
+  device_names();
+}
+
+/* The last 13 characters of an identifier, in upper case: a part of it, found in any case. */
+static void upper_tail(char *out, const char *id) {
+  size_t length = strlen(id);
+  const char *tail = length > 13 ? id + length - 13 : id;
+  size_t i = 0;
+  for (; tail[i] != '\0'; ++i) out[i] = (char)toupper((unsigned char)tail[i]);
+  out[i] = '\0';
+}
+
+static void session(void) {
+  struct Listing l;
+  memset(&l, 0, sizeof l);
+  list(&l);
+  /* The picks a host would make from the listing: the first playback endpoint, the last as the
+   * virtual device, each recording endpoint named for a microphone in turn, and the line input
+   * (named so, else the last recording endpoint). */
+  const char *playback = l.play_count > 0 ? l.play[0].id : "";
+  const char *virtual_device = l.play_count > 0 ? l.play[l.play_count - 1].id : "";
+  const char *line = l.rec_count > 0 ? l.rec[l.rec_count - 1].id : "";
+  for (int i = 0; i < l.rec_count; ++i) {
+    if (name_has(l.rec[i].name, "line")) {
+      line = l.rec[i].id;
+      break;
+    }
+  }
+
+  int opened = 0;
+  for (int i = 0; i < l.rec_count; ++i) {
+    if (!name_has(l.rec[i].name, "mic")) continue;
+    open_sound_card(playback, l.rec[i].id, line);
+    if (!opened++) {
+      int code = CALL(OpenVirtual_1, virtual_device);
+      check(code == 0 || code == 1, "OpenVirtual_1 gave %d", code);
+      say("OpenVirtual_1(\"%s\") -> %d", virtual_device, code);
+    }
+    getters("opened");
+    setters("opened", 0);
+    getters("after the setters");
+  }
+  if (opened == 0) open_sound_card(playback, "", line);
+
+  char texts[3][16];
+  upper_tail(texts[0], playback);
+  upper_tail(texts[1], l.rec_count > 0 ? l.rec[0].id : "");
+  upper_tail(texts[2], line);
+  open_sound_card(texts[0], texts[1], texts[2]);
+  getters("opened by parts of identifiers");
+
+  context = "default devices";
+  int code = CALL(OpenDefaultDevices);
+  check(code == 0 || code == 1, "OpenDefaultDevices gave %d", code);
+  say("OpenDefaultDevices -> %d", code);
+  device_names();
+  getters("default devices");
+  setters("default devices", 1);
+  getters("after setting 0");
+
+  context = "closing";
+  code = CALL(CloseSoundCard, 1);
+  check(code == 0, "CloseSoundCard(1) gave %d", code);
+  say("CloseSoundCard(1) -> %d", code);
+  getters("closed");
+  code = CALL(CloseVirtual_1);
+  check(code == 0, "CloseVirtual_1 gave %d", code);
+  say("CloseVirtual_1 -> %d", code);
+}
+
+/* The card as it stands, without the accounting that ends the snapshot. */
+static void say_card(void) {
+  const char *snapshot = sim.Snapshot();
+  const char *accounting = strstr(snapshot, ",\n  \"accounting\"");
+  int length = accounting != NULL ? (int)(accounting - snapshot) : (int)strlen(snapshot);
+  say("the card afterwards:");
+  /* One say per line, so that the transcripts compare line by line. */
+  const char *line = snapshot;
+  while (line < snapshot + length) {
+    const char *end = memchr(line, '\n', (size_t)(snapshot + length - line));
+    if (end == NULL) end = snapshot + length;
+    say("%.*s", (int)(end - line), line);
+    line = end + 1;
+  }
+}
+
+/* ---- Loading the card --------------------------------------------------------------------- */
+
+static const char *card_file;
+
+static int write_file(const char *path, const char *text) {
+  FILE *file = fopen(path, "wb");
+  int ok = file != NULL && fputs(text, file) >= 0;
+  if (file != NULL && fclose(file) != 0) ok = 0;
+  if (!ok) printf("FAIL - cannot write %s\n", path);
+  return ok;
+}
+
+static int load_card(void) {
+  if (card_file == NULL) return 1;
+  if (sim.LoadFile(card_file) == 0) return 1;
+  printf("FAIL - the card %s is refused: %s\n", card_file, sim.LastError());
+  ++failed;
+  return 0;
+}
+
+/* ---- The failure sweep -------------------------------------------------------------------- */
+
+static long long calls_now(void) {
+  long long calls = -1;
+  accounting_field(sim.Snapshot(), "calls", &calls);
+  return calls;
+}
+
+static void sweep(void) {
+  /* Each sweep starts from a freshly loaded card: the reference card unless one was named. */
+  if (card_file == NULL) sim.LoadDefault();
+  load_card();
+  quiet = 1;
+  session();
+  long long calls = calls_now();
+  check_balanced();
+  static const int kResults[] = {(int)0x80004005, (int)0x80070001, 1};
+  static const char *const kNames[] = {"E_FAIL", "0x80070001", "S_FALSE"};
+  int injected = 0;
+  for (size_t r = 0; r < COUNT(kResults); ++r) {
+    for (long long k = 1; k <= calls; ++k) {
+      if (card_file == NULL) sim.LoadDefault();
+      load_card();
+      sim.FailNthCall((unsigned)k, kResults[r]);
+      injecting = 1;
+      char when[96];
+      snprintf(when, sizeof when, "call %lld of %lld failing with %s", k, calls, kNames[r]);
+      context = when;
+      int before = failed;
+      session();
+      injecting = 0;
+      check_balanced();
+      ++injected;
+      if (failed != before && failures_shown <= 40) {
+        printf("       (the session with %s)\n", when);
+      }
+    }
+  }
+  quiet = 0;
+  printf("sweep: a session of %lld counted calls, each failed in turn with E_FAIL, 0x80070001 "
+         "and S_FALSE: %d sessions, %d failed checks\n", calls, injected, failed);
+}
+
+/* ---- Comparison with the other build's transcript ----------------------------------------- */
+
+static char *read_file(const char *path) {
+  FILE *file = fopen(path, "rb");
+  if (file == NULL) return NULL;
+  size_t size = 0, capacity = 1 << 16;
+  char *text = malloc(capacity);
+  size_t n;
+  while (text != NULL && (n = fread(text + size, 1, capacity - size - 1, file)) > 0) {
+    size += n;
+    if (size + 1 == capacity) {
+      char *grown = realloc(text, capacity *= 2);
+      if (grown == NULL) free(text);
+      text = grown;
+    }
+  }
+  fclose(file);
+  if (text != NULL) text[size] = '\0';
+  return text;
+}
+
+/* The next line of `*text` (without its end, a carriage return included), or NULL at the end. */
+static const char *next_line(const char **text, int *length) {
+  if (**text == '\0') return NULL;
+  const char *line = *text;
+  const char *end = strchr(line, '\n');
+  if (end == NULL) end = line + strlen(line);
+  *text = *end == '\n' ? end + 1 : end;
+  *length = (int)(end - line);
+  if (*length > 0 && line[*length - 1] == '\r') --*length;
+  return line;
+}
+
+static void compare(const char *expected_path) {
+  char *expected = read_file(expected_path);
+  if (expected == NULL) {
+    printf("FAIL - cannot read the transcript %s\n", expected_path);
+    ++failed;
+    return;
+  }
+  const char *a = expected;
+  const char *b = transcript != NULL ? transcript : "";
+  int line = 0, differences = 0, la = 0, lb = 0;
+  for (;;) {
+    const char *x = next_line(&a, &la);
+    const char *y = next_line(&b, &lb);
+    if (x == NULL && y == NULL) break;
+    ++line;
+    if (x != NULL && y != NULL && la == lb && memcmp(x, y, (size_t)la) == 0) continue;
+    if (++differences <= 20) {
+      printf("line %d differs:\n  other build: %.*s\n  this build:  %.*s\n", line, x ? la : 5,
+             x ? x : "(end)", y ? lb : 5, y ? y : "(end)");
+    }
+  }
+  ++line;
+  if (differences == 0) {
+    ++passed;
+    printf("the transcript (%d lines) is the same as %s\n", line - 1, expected_path);
+  } else {
+    ++failed;
+    printf("FAIL - %d of %d lines differ from %s\n", differences, line - 1, expected_path);
+  }
+  free(expected);
+}
+
+/* ---- Loading the libraries ---------------------------------------------------------------- */
+
+#if defined(_WIN32)
+/* The DLL the COM runtime loads for the device enumerator: the registered server. */
+static int registered_server(char *path, DWORD size) {
+  static const char kKey[] =
+      "CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}\\InprocServer32";
+  return RegGetValueA(HKEY_CLASSES_ROOT, kKey, NULL, RRF_RT_REG_SZ, NULL,
+                      path, &size) == ERROR_SUCCESS;
+}
+#endif
+
+static int load_libraries(const char *sound_path, const char *sim_path) {
+  Module sound = open_module(sound_path);
+  if (sound == NULL) {
+    printf("FAIL - cannot load %s\n", sound_path);
+    return 0;
+  }
+  for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
+    exports[ordinal].address = find_symbol(sound, exports[ordinal].name);
+    if (exports[ordinal].address == NULL) {
+      printf("FAIL - %s has no export %s\n", sound_path, exports[ordinal].name);
+      return 0;
+    }
+  }
+#if defined(_WIN32)
+  char server[MAX_PATH * 2];
+  if (sim_path == NULL) {
+    if (!registered_server(server, sizeof server)) {
+      printf("FAIL - no server is registered for the device enumerator's class\n");
+      return 0;
+    }
+    sim_path = server;
+  }
+#endif
+  Module simulator = open_module(sim_path);
+  if (simulator == NULL) {
+    printf("FAIL - cannot load the simulator %s\n", sim_path);
+    return 0;
+  }
+  sim.Load = (int (*)(const char *))find_symbol(simulator, "TavinSim_Load");
+  sim.LoadFile = (int (*)(const char *))find_symbol(simulator, "TavinSim_LoadFile");
+  sim.LoadDefault = (void (*)(void))find_symbol(simulator, "TavinSim_LoadDefault");
+  sim.Snapshot = (const char *(*)(void))find_symbol(simulator, "TavinSim_Snapshot");
+  sim.LastError = (const char *(*)(void))find_symbol(simulator, "TavinSim_LastError");
+  sim.FailNthCall = (void (*)(unsigned, int))find_symbol(simulator, "TavinSim_FailNthCall");
+  if (!sim.Load || !sim.LoadFile || !sim.LoadDefault || !sim.Snapshot || !sim.LastError ||
+      !sim.FailNthCall) {
+    printf("FAIL - %s lacks the simulator's C interface\n", sim_path);
+    return 0;
+  }
+  return 1;
+}
+
+int main(int argc, char **argv) {
+  setvbuf(stdout, NULL, _IONBF, 0);
+  const char *expect = NULL;
+  const char *write = NULL;
+  const char *libraries[2] = {NULL, NULL};
+  int libraries_given = 0;
+  int sweeping = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
+      card_file = argv[++i];
+    } else if (strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
+      expect = argv[++i];
+    } else if (strcmp(argv[i], "--transcript") == 0 && i + 1 < argc) {
+      write = argv[++i];
+    } else if (strcmp(argv[i], "--sweep") == 0) {
+      sweeping = 1;
+    } else if (libraries_given < 2) {
+      libraries[libraries_given++] = argv[i];
+    } else {
+      printf("usage: sim_session [--card FILE] [--transcript OUT | --expect TRANSCRIPT | "
+             "--sweep] [SOUND_LIBRARY [SIM_LIBRARY]]\n");
+      return 2;
+    }
+  }
+#if defined(_WIN32)
+  if (libraries[0] == NULL) libraries[0] = "TavinSound.dll";
+#endif
+  if (libraries[0] == NULL || !load_libraries(libraries[0], libraries[1])) {
+    printf("0 passed, 1 failed\n");
+    return 1;
+  }
+
+  if (sweeping) {
+    sweep();
+  } else if (load_card()) {
+    session();
+    context = "after the closes";
+    check_balanced();
+    say_card();
+    const char *text = transcript != NULL ? transcript : "";
+    if (expect != NULL) {
+      compare(expect);
+    } else if (write != NULL) {
+      if (!write_file(write, text)) ++failed;
+    } else {
+      fputs(text, stdout);
+    }
+  }
+  printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
