@@ -32,42 +32,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <tavinsim.h>
 #include <tavinsound.h>
 
+#include "accessors.h"
 #include "host_exports.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-typedef HMODULE Module;
-static Module open_module(const char *path) { return LoadLibraryA(path); }
-static void *find_symbol(Module module, const char *name) {
-  return (void *)GetProcAddress(module, name);
-}
-#else
-#include <dlfcn.h>
-typedef void *Module;
-static Module open_module(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-static void *find_symbol(Module module, const char *name) { return dlsym(module, name); }
-#endif
+#include "sim_host.h"
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 #define MAX_ENDPOINTS 16
 #define NAME_SIZE 1024
-#define UNTOUCHED_INT (-777)
-#define UNTOUCHED_LEVEL (-12345.0)
 #define UNSET_STATUS (-555)
-
-/* ---- The simulator's interface, found in the simulator's library -------------------------- */
-
-static struct {
-  int (*Load)(const char *);
-  int (*LoadFile)(const char *);
-  void (*LoadDefault)(void);
-  const char *(*Snapshot)(void);
-  const char *(*LastError)(void);
-  void (*FailNthCall)(unsigned, int);
-} sim;
 
 /* ---- Results ------------------------------------------------------------------------------ */
 
@@ -120,239 +94,28 @@ static void say(const char *format, ...) {
   transcript[transcript_length] = '\0';
 }
 
-/* ---- Accounting, read from the snapshot ---------------------------------------------------- */
-
-/* A field of the snapshot's "accounting" object: 1 with its value, 0 when it is null (not
- * observed on this platform), -1 when it is missing. */
-static int accounting_field(const char *snapshot, const char *name, long long *value) {
-  const char *accounting = strstr(snapshot, "\"accounting\"");
-  if (accounting == NULL) return -1;
-  char key[64];
-  snprintf(key, sizeof key, "\"%s\":", name);
-  const char *at = strstr(accounting, key);
-  if (at == NULL) return -1;
-  at += strlen(key);
-  while (*at == ' ') ++at;
-  if (strncmp(at, "null", 4) == 0) return 0;
-  *value = strtoll(at, NULL, 10);
-  return 1;
-}
-
 static void check_balanced(void) {
-  static const char *const kZero[] = {"outstandingRefs", "overReleases", "callsOnReleased",
-                                      "outstandingStrings", "comInitDepth"};
-  const char *snapshot = sim.Snapshot();
-  for (size_t i = 0; i < COUNT(kZero); ++i) {
-    long long value = 0;
-    int found = accounting_field(snapshot, kZero[i], &value);
-    /* Only what a platform cannot observe may be null: the depth of COM initialisation and
-     * the task-memory strings, on Windows. */
-    int may_be_null = i >= 3;
-#if !defined(_WIN32)
-    may_be_null = 0;
-#endif
-    check(found == 1 ? value == 0 : found == 0 && may_be_null,
-          "after the closes, accounting.%s is %s%lld, expected 0", kZero[i],
-          found == 1 ? "" : found == 0 ? "null " : "missing ", value);
-  }
+  const char *why = sim_unbalanced();
+  check(why == NULL, "after the closes, %s", why ? why : "");
 }
 
 /* ---- The accessors ------------------------------------------------------------------------ */
 
-enum Kind {
-  VOLUME_GET,
-  VOLUME_SET,
-  SWITCH_GET,
-  SWITCH_SET,
-  TONE_GET,      /* GetBass, GetTreble: 0 on success, else 1; the level is written on every path */
-  TONE_SET,      /* SetBass, SetTreble: 0 on success, else 1 */
-  MIDRANGE,      /* GetMidRange, SetMidRange: 1 on every path */
-  EQ_RANGE,      /* the result is the status */
-  BOOST_GET,
-  BOOST_DETAILS,
-  BOOST_SET,
-};
-
-struct Accessor {
-  int ordinal;
-  enum Kind kind;
-  int virtual_device;           /* never reports TAVIN_STATUS_NOT_OPEN */
-  int failed_returns_argument;   /* volume setters: the percentage also on TAVIN_STATUS_FAILED */
-  int failed_is_no_control;      /* SetMasterMute, SetVirtualMute */
-  int argument;                  /* percent, state, whole dB (tone: dB) */
-};
-
-static const struct Accessor kAccessors[] = {
-    {ORD_GetMasterVolume, VOLUME_GET, 0, 0, 0, 0},
-    {ORD_SetMasterVolume, VOLUME_SET, 0, 1, 0, 50},
-    {ORD_GetVirtualVolume, VOLUME_GET, 1, 0, 0, 0},
-    {ORD_SetVirtualVolume, VOLUME_SET, 1, 1, 0, 50},
-    {ORD_GetMicRecordVolume, VOLUME_GET, 0, 0, 0, 0},
-    {ORD_SetMicRecordVolume, VOLUME_SET, 0, 1, 0, 50},
-    {ORD_GetLineRecordVolume, VOLUME_GET, 0, 0, 0, 0},
-    {ORD_SetLineRecordVolume, VOLUME_SET, 0, 1, 0, 50},
-    {ORD_GetLinePlayBack, VOLUME_GET, 0, 0, 0, 0},
-    {ORD_SetLinePlayBack, VOLUME_SET, 0, 0, 0, 50},
-    {ORD_GetMicPlayBack, VOLUME_GET, 0, 0, 0, 0},
-    {ORD_SetMicPlayBack, VOLUME_SET, 0, 0, 0, 50},
-    {ORD_GetMasterMute, SWITCH_GET, 0, 0, 0, 0},
-    {ORD_SetMasterMute, SWITCH_SET, 0, 0, 1, 1},
-    {ORD_GetVirtualMute, SWITCH_GET, 1, 0, 0, 0},
-    {ORD_SetVirtualMute, SWITCH_SET, 1, 0, 1, 1},
-    {ORD_GetLinePlayBackMute, SWITCH_GET, 0, 0, 0, 0},
-    {ORD_SetLinePlayBackMute, SWITCH_SET, 0, 0, 0, 1},
-    {ORD_GetMicPlayBackMute, SWITCH_GET, 0, 0, 0, 0},
-    {ORD_SetMicPlayBackMute, SWITCH_SET, 0, 0, 0, 1},
-    {ORD_GetMicBoost, SWITCH_GET, 0, 0, 0, 0},
-    {ORD_SetMicBoost, SWITCH_SET, 0, 0, 0, 1},
-    {ORD_GetNoMonitor, SWITCH_GET, 0, 0, 0, 0},
-    {ORD_SetNoMonitor, SWITCH_SET, 0, 0, 0, 1},
-    {ORD_GetBass, TONE_GET, 0, 0, 0, 0},
-    {ORD_SetBass, TONE_SET, 0, 0, 0, 3},
-    {ORD_GetTreble, TONE_GET, 0, 0, 0, 0},
-    {ORD_SetTreble, TONE_SET, 0, 0, 0, 3},
-    {ORD_GetMidRange, MIDRANGE, 0, 0, 0, 0},
-    {ORD_SetMidRange, MIDRANGE, 0, 0, 0, 3},
-    {ORD_GetEQRange, EQ_RANGE, 0, 0, 0, 0},
-    {ORD_GetMicSliderBoost, BOOST_GET, 0, 0, 0, 0},
-    {ORD_GetMicSliderDetails, BOOST_DETAILS, 0, 0, 0, 0},
-    {ORD_SetMicSliderBoost, BOOST_SET, 0, 0, 0, 20},
-};
-
-static int is_setter(const struct Accessor *a) {
-  return a->kind == VOLUME_SET || a->kind == SWITCH_SET || a->kind == TONE_SET ||
-         a->kind == BOOST_SET || a->ordinal == ORD_SetMidRange;
-}
-
-/* The outputs besides the status, filled with sentinels before each call. */
-struct Outputs {
-  double level;
-  double range[3];
-  int details[3];
-};
-
-static int call_accessor(int ordinal, int argument, int *status, struct Outputs *o) {
-  switch (ordinal) {
-    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
-    case ORD_SetMasterVolume: return CALL(SetMasterVolume, argument, status);
-    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
-    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, argument, status);
-    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
-    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, argument, status);
-    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
-    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, argument, status);
-    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
-    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, argument, status);
-    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
-    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, argument, status);
-    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
-    case ORD_SetMasterMute: return CALL(SetMasterMute, argument, status);
-    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
-    case ORD_SetVirtualMute: return CALL(SetVirtualMute, argument, status);
-    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
-    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, argument, status);
-    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
-    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, argument, status);
-    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
-    case ORD_SetMicBoost: return CALL(SetMicBoost, argument, status);
-    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
-    case ORD_SetNoMonitor: return CALL(SetNoMonitor, argument, status);
-    case ORD_GetBass: return CALL(GetBass, &o->level, status);
-    case ORD_SetBass: return CALL(SetBass, (double)argument, status);
-    case ORD_GetTreble: return CALL(GetTreble, &o->level, status);
-    case ORD_SetTreble: return CALL(SetTreble, (double)argument, status);
-    case ORD_GetMidRange: return CALL(GetMidRange, &o->level, status);
-    case ORD_SetMidRange: return CALL(SetMidRange, (double)argument, status);
-    case ORD_GetEQRange: {
-      int code = CALL(GetEQRange, &o->range[0], &o->range[1], &o->range[2]);
-      *status = code;
-      return code;
-    }
-    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
-    case ORD_GetMicSliderDetails:
-      return CALL(GetMicSliderDetails, status, &o->details[0], &o->details[1], &o->details[2]);
-    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, argument, status);
-    default: return -12345;
-  }
-}
-
-/* Whether result, status and outputs are a combination the interface allows for this accessor
- * and argument; NULL when they are, else what is wrong. */
-static const char *disallowed(const struct Accessor *a, int argument, int result, int s,
-                              const struct Outputs *o) {
-  if (a->kind == EQ_RANGE) {
-    if (s != 0 && s != 1 && s != 3) return "GetEQRange's result is not 0, 1 or 3";
-  } else if (a->virtual_device) {
-    if (!(s == 0 || s == 1 || (s == 2 && !a->failed_is_no_control))) return "status not allowed";
-  } else if (s < 0 || s > 3 || (s == 2 && a->failed_is_no_control)) {
-    return "status not allowed";
-  }
-  switch (a->kind) {
-    case VOLUME_GET:
-      if (s != 0 && result != 0) return "a failed read returns a percentage";
-      if (s == 0 && result < 0) return "a negative percentage";
-      break;
-    case VOLUME_SET:
-      if (s == 0 && result != argument) return "a write does not return its percentage";
-      if ((s == 1 || s == 3) && result != 0) return "a write without a control returns non-zero";
-      if (s == 2 && result != (a->failed_returns_argument ? argument : 0)) {
-        return "a failed write returns the wrong value";
-      }
-      break;
-    case SWITCH_GET:
-    case BOOST_GET:
-      if (s != 0 && result != 0) return "a failed read returns non-zero";
-      break;
-    case SWITCH_SET:
-      if (result != 0) return "a switch write returns non-zero";
-      break;
-    case TONE_GET:
-      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
-      if (s != 0 && o->level != 0.0) return "a failed read leaves a level";
-      break;
-    case TONE_SET:
-    case BOOST_SET:
-      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
-      break;
-    case MIDRANGE:
-      if (result != 1) return "a mid-range call returns other than 1";
-      if (a->ordinal == ORD_GetMidRange && s != 0 && o->level != 0.0) {
-        return "a failed read leaves a level";
-      }
-      break;
-    case EQ_RANGE:
-      if (s != 0 && (o->range[0] != 0.0 || o->range[1] != 0.0 || o->range[2] != 0.0)) {
-        return "a failed read leaves a range";
-      }
-      break;
-    case BOOST_DETAILS:
-      if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
-      for (int i = 0; i < 3; ++i) {
-        if ((s == 1 || s == 3) && o->details[i] != UNTOUCHED_INT) return "details written";
-        if (s == 2 && o->details[i] != 0) return "details not cleared";
-      }
-      break;
-  }
-  return NULL;
-}
-
 static void accessor(const struct Accessor *a, int argument) {
-  struct Outputs o = {UNTOUCHED_LEVEL,
-                      {UNTOUCHED_LEVEL, UNTOUCHED_LEVEL, UNTOUCHED_LEVEL},
-                      {UNTOUCHED_INT, UNTOUCHED_INT, UNTOUCHED_INT}};
+  struct AccessorOutputs o;
   int status = UNSET_STATUS;
-  int result = call_accessor(a->ordinal, argument, &status, &o);
+  int result = accessor_call(a, argument, argument, &status, &o);
   const char *name = exports[a->ordinal].name;
-  const char *wrong = disallowed(a, argument, result, status, &o);
+  const char *wrong = accessor_disallowed(a, argument, result, status, &o);
   check(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
         wrong ? wrong : "");
   char call[64];
-  if (is_setter(a)) {
+  if (a->setter) {
     snprintf(call, sizeof call, "%s(%d)", name, argument);
   } else {
     snprintf(call, sizeof call, "%s", name);
   }
-  switch (is_setter(a) ? VOLUME_SET : a->kind) {
+  switch (a->setter ? VOLUME_SET : a->kind) {
     case TONE_GET:
     case MIDRANGE:
       say("  %s -> %d, status %d, level %.9g", call, result, status, o.level);
@@ -374,16 +137,16 @@ static void accessor(const struct Accessor *a, int argument) {
 static void getters(const char *when) {
   context = when;
   say("%s: every getter", when);
-  for (size_t i = 0; i < COUNT(kAccessors); ++i) {
-    if (!is_setter(&kAccessors[i])) accessor(&kAccessors[i], 0);
+  for (int i = 0; i < ACCESSOR_COUNT; ++i) {
+    if (!accessors[i].setter) accessor(&accessors[i], 0);
   }
 }
 
 static void setters(const char *when, int zero) {
   context = when;
   say("%s: every setter", when);
-  for (size_t i = 0; i < COUNT(kAccessors); ++i) {
-    if (is_setter(&kAccessors[i])) accessor(&kAccessors[i], zero ? 0 : kAccessors[i].argument);
+  for (int i = 0; i < ACCESSOR_COUNT; ++i) {
+    if (accessors[i].setter) accessor(&accessors[i], zero ? 0 : accessors[i].argument);
   }
 }
 
@@ -575,7 +338,7 @@ static int load_card(void) {
 
 static long long calls_now(void) {
   long long calls = -1;
-  accounting_field(sim.Snapshot(), "calls", &calls);
+  sim_accounting("calls", &calls);
   return calls;
 }
 
@@ -681,56 +444,20 @@ static void compare(const char *expected_path) {
 
 /* ---- Loading the libraries ---------------------------------------------------------------- */
 
-#if defined(_WIN32)
-/* The DLL the COM runtime loads for the device enumerator: the registered server. */
-static int registered_server(char *path, DWORD size) {
-  static const char kKey[] =
-      "CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}\\InprocServer32";
-  return RegGetValueA(HKEY_CLASSES_ROOT, kKey, NULL, RRF_RT_REG_SZ, NULL,
-                      path, &size) == ERROR_SUCCESS;
-}
-#endif
-
 static int load_libraries(const char *sound_path, const char *sim_path) {
-  Module sound = open_module(sound_path);
+  void *sound = module_open(sound_path);
   if (sound == NULL) {
     printf("FAIL - cannot load %s\n", sound_path);
     return 0;
   }
   for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
-    exports[ordinal].address = find_symbol(sound, exports[ordinal].name);
+    exports[ordinal].address = module_symbol(sound, exports[ordinal].name);
     if (exports[ordinal].address == NULL) {
       printf("FAIL - %s has no export %s\n", sound_path, exports[ordinal].name);
       return 0;
     }
   }
-#if defined(_WIN32)
-  char server[MAX_PATH * 2];
-  if (sim_path == NULL) {
-    if (!registered_server(server, sizeof server)) {
-      printf("FAIL - no server is registered for the device enumerator's class\n");
-      return 0;
-    }
-    sim_path = server;
-  }
-#endif
-  Module simulator = open_module(sim_path);
-  if (simulator == NULL) {
-    printf("FAIL - cannot load the simulator %s\n", sim_path);
-    return 0;
-  }
-  sim.Load = (int (*)(const char *))find_symbol(simulator, "TavinSim_Load");
-  sim.LoadFile = (int (*)(const char *))find_symbol(simulator, "TavinSim_LoadFile");
-  sim.LoadDefault = (void (*)(void))find_symbol(simulator, "TavinSim_LoadDefault");
-  sim.Snapshot = (const char *(*)(void))find_symbol(simulator, "TavinSim_Snapshot");
-  sim.LastError = (const char *(*)(void))find_symbol(simulator, "TavinSim_LastError");
-  sim.FailNthCall = (void (*)(unsigned, int))find_symbol(simulator, "TavinSim_FailNthCall");
-  if (!sim.Load || !sim.LoadFile || !sim.LoadDefault || !sim.Snapshot || !sim.LastError ||
-      !sim.FailNthCall) {
-    printf("FAIL - %s lacks the simulator's C interface\n", sim_path);
-    return 0;
-  }
-  return 1;
+  return sim_load(sim_path);
 }
 
 int main(int argc, char **argv) {

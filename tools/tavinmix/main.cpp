@@ -19,10 +19,11 @@ int Run(int argc, char** argv) {
     return 2;
   }
   const Options& options = *parsed.options;
+  ConnectSimulator();
   if (!SimulatorAvailable()) {
     if (options.card || options.save) {
-      std::fprintf(stderr, "tavinmix: --card and --save need the simulated sound system (the "
-                           "Linux build)\n");
+      std::fprintf(stderr, "tavinmix: --card and --save need the simulated sound system (on "
+                           "Windows, tavinsim.dll registered as the audio device enumerator)\n");
       return 2;
     }
     if (options.command == Command::Topology) {

@@ -1,6 +1,7 @@
-// What tavinmix uses of the simulated sound system on Linux: loading a card, saving the card as
-// it stands, and the simulator's accounting of what the library left open. On Windows, where
-// the library runs on the real sound system, none of it is there.
+// What tavinmix uses of the simulated sound system: loading a card, saving the card as it
+// stands, and the simulator's accounting of what the library left open. On Linux it is always
+// there; on Windows when tavinsim.dll is registered as the device enumerator's server (else the
+// library runs on the real sound system and none of it is there).
 #pragma once
 
 #include <optional>
@@ -8,6 +9,8 @@
 
 namespace tavinmix {
 
+// Finds the simulated sound system, once, before the first command runs.
+void ConnectSimulator();
 bool SimulatorAvailable();
 
 // Loads a card file. Returns nothing on success, else the simulator's one-line reason.
