@@ -3,7 +3,7 @@
  * TavinSound.dll, and tavinsim.dll behind the real COM runtime, where it is registered as the
  * device enumerator's server), so that the two builds can be held against each other.
  *
- *   sim_session [--card FILE] [--transcript OUT | --expect TRANSCRIPT | --sweep]
+ *   sim_session [--card FILE] [--transcript OUT | --expect TRANSCRIPT | --sweep [HRESULT]]
  *               [SOUND_LIBRARY [SIM_LIBRARY]]
  *
  * The session: list the endpoints; open the sound card on the listed identifiers (once per
@@ -19,8 +19,9 @@
  * no call through a released object, COM initialisation undone (where it is observed).
  *
  * --sweep runs the session once to count its platform calls, then again for every call k,
- * with call k failing (E_FAIL, 0x80070001 and S_FALSE in turn): nothing may crash or hang,
- * every result must be allowed, and the accounting must balance after the closes.
+ * with call k failing (E_FAIL, 0x80070001 and S_FALSE in turn, or only the HRESULT given, in
+ * hexadecimal): nothing may crash or hang, every result must be allowed, and the accounting
+ * must balance after the closes.
  *
  * --card loads FILE through TavinSim_LoadFile; without it the session runs on the card the
  * system holds (the reference card, or on Windows the file TAVINSIM_CARD names). The libraries
@@ -342,7 +343,7 @@ static long long calls_now(void) {
   return calls;
 }
 
-static void sweep(void) {
+static void sweep(const char *only) {
   /* Each sweep starts from a freshly loaded card: the reference card unless one was named. */
   if (card_file == NULL) sim.LoadDefault();
   load_card();
@@ -352,8 +353,10 @@ static void sweep(void) {
   check_balanced();
   static const int kResults[] = {(int)0x80004005, (int)0x80070001, 1};
   static const char *const kNames[] = {"E_FAIL", "0x80070001", "S_FALSE"};
+  const int given = only != NULL ? (int)strtoul(only, NULL, 16) : 0;
   int injected = 0;
   for (size_t r = 0; r < COUNT(kResults); ++r) {
+    if (only != NULL && kResults[r] != given) continue;
     for (long long k = 1; k <= calls; ++k) {
       if (card_file == NULL) sim.LoadDefault();
       load_card();
@@ -373,8 +376,10 @@ static void sweep(void) {
     }
   }
   quiet = 0;
-  printf("sweep: a session of %lld counted calls, each failed in turn with E_FAIL, 0x80070001 "
-         "and S_FALSE: %d sessions, %d failed checks\n", calls, injected, failed);
+  check(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)", only ? only : "");
+  printf("sweep: a session of %lld counted calls, each failed in turn with %s: %d sessions, %d "
+         "failed checks\n", calls, only != NULL ? only : "E_FAIL, 0x80070001 and S_FALSE",
+         injected, failed);
 }
 
 /* ---- Comparison with the other build's transcript ----------------------------------------- */
@@ -467,6 +472,7 @@ int main(int argc, char **argv) {
   const char *libraries[2] = {NULL, NULL};
   int libraries_given = 0;
   int sweeping = 0;
+  const char *sweep_code = NULL;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
       card_file = argv[++i];
@@ -476,11 +482,12 @@ int main(int argc, char **argv) {
       write = argv[++i];
     } else if (strcmp(argv[i], "--sweep") == 0) {
       sweeping = 1;
+      if (i + 1 < argc && strncmp(argv[i + 1], "0x", 2) == 0) sweep_code = argv[++i];
     } else if (libraries_given < 2) {
       libraries[libraries_given++] = argv[i];
     } else {
       printf("usage: sim_session [--card FILE] [--transcript OUT | --expect TRANSCRIPT | "
-             "--sweep] [SOUND_LIBRARY [SIM_LIBRARY]]\n");
+             "--sweep [HRESULT]] [SOUND_LIBRARY [SIM_LIBRARY]]\n");
       return 2;
     }
   }
@@ -493,7 +500,7 @@ int main(int argc, char **argv) {
   }
 
   if (sweeping) {
-    sweep();
+    sweep(sweep_code);
   } else if (load_card()) {
     session();
     context = "after the closes";
