@@ -22,7 +22,11 @@ static int registered_server(char *path, DWORD size) {
 #else
 #include <dlfcn.h>
 
-void *module_open(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void *module_open(const char *path) {
+  void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (module == NULL) printf("       %s\n", dlerror());
+  return module;
+}
 void *module_symbol(void *module, const char *name) { return dlsym(module, name); }
 #endif
 
