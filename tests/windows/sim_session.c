@@ -181,8 +181,9 @@ static int known_counts[2] = {-1, -1};
 static void list(struct Listing *l) {
   context = "listing";
   int counts[2] = {UNTOUCHED_INT, UNTOUCHED_INT};
-  int results[2] = {CALL(GetNumberPlayDevices, &counts[0]),
-                    CALL(GetNumberRecordDevices, &counts[1])};
+  int results[2];
+  results[0] = CALL(GetNumberPlayDevices, &counts[0]);
+  results[1] = CALL(GetNumberRecordDevices, &counts[1]);
   say("GetNumberPlayDevices -> %d, count %d", results[0], counts[0]);
   say("GetNumberRecordDevices -> %d, count %d", results[1], counts[1]);
   for (int side = 0; side < 2; ++side) {
