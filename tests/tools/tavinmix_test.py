@@ -601,6 +601,12 @@ def group_command_line(mix):
             mix.f.check("examples:" in r.out and "exit codes: 0 done; 1" in r.out,
                         f"tavinmix {' '.join(args)}: no examples or exit codes")
     mix.expect(mix.run("help"), 0, general.out, "")
+    for command in ("get", "set", "mixer"):
+        r = mix.run("help", command)
+        mix.f.check("keeps its settings between runs" in r.out and "tavinmix/card.json" in r.out
+                    and "--save FILE" in r.out and "--play DEVICE" in r.out,
+                    f"help {command} does not say where the card is kept or which devices open")
+    mix.f.check("--save" not in mix.run("help", "list").out, "help list offers --save")
     mix.expect(mix.run("set", "master", "--help"), 0, mix.run("help", "set").out, "")
 
     # Output that cannot be written is a failure.

@@ -11,16 +11,18 @@ namespace tavinmix {
 namespace {
 
 constexpr std::string_view kDeviceHelp =
-    R"help(devices (get, set, mixer):
-  --play DEVICE    the playback device     DEVICE: #N (the index `tavinmix list` shows),
-  --mic DEVICE     the microphone                  default, a name, a part of the identifier
-  --line DEVICE    the line input                  or of the name, or none
-  --virtual DEVICE the virtual device (needed by virtual and virtual-mute)
-  --open PLAY,MIC,LINE  all three at once; an empty one stays closed
-  --defaults       choose all three (what happens without device options)
-  A device not named is chosen as a host would: the default playback endpoint; the default
-  recording endpoint as the microphone if its name says "mic" (else the first that does); as
-  the line input the first other recording endpoint, preferring names without "mic".
+    R"help(devices: each DEVICE is #N (the index tavinmix list shows), default, a name, a part of the
+identifier or of the name (letters in any case), or none:
+  --play DEVICE        the playback device
+  --mic DEVICE         the microphone
+  --line DEVICE        the line input
+  --virtual DEVICE     the virtual device (needed by virtual and virtual-mute)
+  --open PLAY,MIC,LINE all three at once; an empty one stays closed
+  --defaults           choose all three (what happens without device options)
+A device not named is chosen as a host would: the default playback endpoint; the default
+recording endpoint as the microphone if its name says "mic" (else the first that does); as the
+line input the first other recording endpoint, preferring names without "mic". A DEVICE that
+picks no endpoint, or several, is an error.
 )help";
 
 constexpr std::string_view kCardHelp =
@@ -28,13 +30,15 @@ constexpr std::string_view kCardHelp =
   The card keeps its settings between runs, like a real sound card: in
   $XDG_STATE_HOME/tavinmix/card.json (else ~/.local/state/tavinmix/card.json); until a set
   writes it, the built-in reference card. tavinmix reset goes back to the reference card.
-  --card FILE      work on this card file instead; a set writes the card back to FILE
-  --save FILE      also write the card as it stands at the end to FILE
+  --card FILE          work on this card file instead; a set writes the card back to FILE
 )help";
+
+constexpr std::string_view kSaveHelp =
+    "  --save FILE          also write the card as it stands at the end to FILE\n";
 
 constexpr std::string_view kExitHelp =
     "exit codes: 0 done; 1 the operation failed (the library, the sound system or a file said\n"
-    "no, or a device did not open); 2 the command line is wrong.\n";
+    "no, or a DEVICE picked no endpoint); 2 the command line is wrong.\n";
 
 constexpr std::string_view kDemoHelp =
     R"help(usage: tavinmix [demo]
@@ -57,12 +61,12 @@ The playback and recording endpoints: the index (#N) the library gives each acti
 name and identifier, and its state; "active (default)" marks the default of each direction.
 Endpoints that are not active are listed without an index (the library cannot open them).
 
-  --json           one JSON document: {"endpoints": [{"index", "name", "identifier",
-                   "direction", "default", "state"}, ...]} (see the README)
+  --json               one JSON document: {"endpoints": [{"index", "name", "identifier",
+                       "direction", "default", "state"}, ...]} (see the README)
 
 examples:
   tavinmix list
-  tavinmix list --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["endpoints"][0]["name"])'
+  tavinmix list --json | python3 -c 'import json, sys; print(json.load(sys.stdin))'
 )help";
 
 constexpr std::string_view kGetHelp =
@@ -70,14 +74,10 @@ constexpr std::string_view kGetHelp =
 
 Prints one control's value as set takes it: a volume in whole percent (50), a tone or boost
 level in dB with its sign (+2, -3.5, 0), a switch as on or off. Control names are as mixer
-shows them, in any letter case:
-  master master-mute line-monitor line-monitor-mute mic-monitor mic-monitor-mute
-  mic-record line-record mic-boost no-monitor bass treble midrange mic-boost-level
-  virtual virtual-mute
-A control that the open devices do not have ("no control"), or that cannot be read, is an
-error (exit 1).
+shows them (see below), in any letter case. A control that the open devices do not have
+("no control"), or that cannot be read, is an error (exit 1); with --json its document says so.
 
-  --json           the control as a JSON object (see the README)
+  --json               the control as a JSON object (see the README)
 
 examples:
   tavinmix get master
@@ -103,7 +103,7 @@ values:
   switches         on, off (true, false, yes, no, or a whole number), toggle
 Steps stop at the ends of the range. A level outside the range is refused with the range.
 
-  --json           the control after the set, as get --json prints it
+  --json               the control after the set, as get --json prints it
 
 examples:
   tavinmix set master 50
@@ -121,7 +121,7 @@ Prints the open devices and every control: its value, for a volume the level bel
 its range that the percent stands for (100 % is 0 dB; 10 % is -20 dB), its status (ok, no
 control, failed, not open) and its range where the library reports one.
 
-  --json           one JSON document: {"devices": {...}, "controls": [...]} (see the README)
+  --json               one JSON document: {"devices": {...}, "controls": [...]} (see the README)
 
 examples:
   tavinmix mixer
@@ -140,8 +140,8 @@ Capture: from the endpoint's connector, and every connector of the adapter with 
 name says "mic", else as the line input. DEVICE as for get: #N, default, a name or a part of
 the identifier; without it, the default endpoint. Linux only (it reads the simulated card).
 
-  --dot            the same as a Graphviz graph (tavinmix topology --dot | dot -Tsvg)
-  --json           one JSON document: the parts, the links and the controls each part holds
+  --dot                the same as a Graphviz graph (tavinmix topology --dot | dot -Tsvg)
+  --json               one JSON document: the parts, the links and the controls each part holds
 
 examples:
   tavinmix topology
@@ -205,11 +205,32 @@ const CommandSpec* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// The control names, wrapped as a help section.
+std::string ControlsHelp() {
+  std::string text = "controls:\n ";
+  std::size_t column = 1;
+  for (const auto& info : AllControls()) {
+    if (column + 1 + info.name.size() > 92) {
+      text += "\n ";
+      column = 1;
+    }
+    text += " " + std::string(info.name);
+    column += 1 + info.name.size();
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string HelpText(const CommandSpec* command) {
   if (command) {
     std::string text(command->help);
+    if (command->parse == ParseGet || command->parse == ParseSet) text += "\n" + ControlsHelp();
     if (command->options & kDeviceOptions) text += "\n" + std::string(kDeviceHelp);
     if (command->options & kCardOption) text += "\n" + std::string(kCardHelp);
+    if (command->options & kSaveOption) text += kSaveHelp;
     return text + "\n" + std::string(kExitHelp);
   }
   std::string text =
