@@ -179,7 +179,8 @@ def group_list(mix):
     mix.table([
         (["list", "--card", str(tmp / "missing.json")], 1, "",
          rx(r"\Atavinmix: .*missing\.json: .*cannot read[^\n]*\n\Z")),
-        (["list", "--card", str(tmp / "unknown.json")], 1, "", rx(r"\Atavinmix: .*colour[^\n]*\n\Z")),
+        (["list", "--card", str(tmp / "unknown.json")], 1, "",
+         rx(r"\Atavinmix: .*colour[^\n]*\n\Z")),
         (["list", "--card", str(tmp / "syntax.json")], 1, "",
          rx(r"\Atavinmix: \S*syntax\.json: JSON syntax error at line 3, column 5: [^\n]*\n\Z")),
     ])
@@ -217,7 +218,8 @@ def group_demo(mix):
                   r"0 references and 0 strings still held, COM initialisation depth 0, "
                   r"0 released twice, 0 calls after release")
     # The demo runs on the reference card (bass at 0 dB), not on the saved one (+4 dB).
-    mix.f.check(demo_value(demo, 1, "bass") == "0 dB", "the demo did not start from the reference card")
+    mix.f.check(demo_value(demo, 1, "bass") == "0 dB",
+                "the demo did not start from the reference card")
     for control, value in (("master", "50 %"), ("bass", "+6 dB"), ("line-monitor-mute", "on"),
                            ("mic-boost", "off")):
         mix.f.check(demo_value(demo, 2, control) == value, f"{control} after the demo's changes")
@@ -257,7 +259,8 @@ def group_set(mix):
         ("set bass +12", 0, "+12\n", ""),
         ("set bass 1dB+", 0, "+12\n", ""),  # stops at the top of the range
         ("set treble 6dB", 0, "+6\n", ""),
-        ("set bass 20", 1, "", "tavinmix: bass: +20 dB is outside the range -12 .. +12 dB, step 1\n"),
+        ("set bass 20", 1, "",
+         "tavinmix: bass: +20 dB is outside the range -12 .. +12 dB, step 1\n"),
         ("set master-mute toggle", 0, "on\n", ""),
         ("set master-mute toggle", 0, "off\n", ""),
         ("set line-monitor-mute yes", 0, "on\n", ""),
@@ -282,7 +285,8 @@ def group_set(mix):
     for _ in range(6):
         value = int(mix.run("get", "master", state=state).out)
         readings.append(int(mix.run("set", "master", str(value + 1), state=state).out))
-    mix.f.check(len(set(readings)) == 1, f"get, +1, set stays where the scale truncates: {readings}")
+    mix.f.check(len(set(readings)) == 1,
+                f"get, +1, set stays where the scale truncates: {readings}")
 
     # A range narrower than 40 dB: small percentages have no level, a step down goes to its
     # bottom (which reads 6 % here) and stays there.
@@ -350,12 +354,17 @@ def group_devices(mix):
          '(#0 Speakers (Reference Audio), #1 Headphones (Reference Audio)): give its #N or more '
          'of its name\n'),
         ("--play #2 get master", 1, "",
-         'tavinmix: playback device: "#2": there is no active playback endpoint #2 (they are #0 to #1)\n'),
-        ("--mic microphone get master", 1, "", rx(r'\Atavinmix: microphone: "microphone" is in the names of 2 active recording endpoints \(#0 Microphone \(Reference Audio\), #2 Microphone \(USB Reference Mic\)\)')),
+         'tavinmix: playback device: "#2": there is no active playback endpoint #2 '
+         '(they are #0 to #1)\n'),
+        ("--mic microphone get master", 1, "",
+         rx(r'\Atavinmix: microphone: "microphone" is in the names of 2 active recording '
+            r'endpoints \(#0 Microphone \(Reference Audio\), '
+            r'#2 Microphone \(USB Reference Mic\)\)')),
         ("--line nowhere get master", 1, "",
          'tavinmix: line input: no active recording endpoint has the index, name or identifier '
          '"nowhere" (tavinmix list shows them)\n'),
-        ([f"--play", DIGITAL_OUT, "get", "master"], 1, "", rx(r"\Atavinmix: playback device: no active playback endpoint has")),
+        (["--play", DIGITAL_OUT, "get", "master"], 1, "",
+         rx(r"\Atavinmix: playback device: no active playback endpoint has")),
         ("--virtual #5 get virtual", 1, "", rx(r'\Atavinmix: virtual device: "#5": there is no')),
     ])
     r = mix.run("--mic", "#2", "--virtual", "headphones", "mixer")
@@ -401,7 +410,8 @@ def group_json(mix):
     controls = {c["control"]: c for c in document["controls"]}
     mix.f.check(all(set(c) == CONTROL_KEYS for c in document["controls"]),
                 f"mixer --json control keys: {document['controls'][0]}")
-    mix.f.check(list(controls)[:3] == ["master", "master-mute", "line-monitor"] and len(controls) == 16,
+    mix.f.check(list(controls)[:3] == ["master", "master-mute", "line-monitor"] and
+                len(controls) == 16,
                 f"mixer --json controls: {list(controls)}")
     expected = {
         "master": ("volume", "%", "ok", 10, -20, {"min": 0, "max": 100, "step": 1}),
@@ -441,7 +451,8 @@ def group_json(mix):
     mix.f.check(r.json()["status"] == "no control" and r.json()["value"] is None, r.out)
 
     # Names with control characters and non-ASCII text stay valid JSON.
-    r = mix.run("topology", "capture", "--json", "--card", str(CARDS / "capture_only_newlines.json"))
+    r = mix.run("topology", "capture", "--json", "--card",
+                str(CARDS / "capture_only_newlines.json"))
     mix.expect(r, 0, None, "")
     names = [p["name"] for p in r.json()["parts"]]
     mix.f.check("Microphone Boost\nStage" in names and "Headset\nMicrophone" in names,
@@ -478,7 +489,8 @@ def group_state(mix):
     # Without XDG_STATE_HOME (or with a relative one) the folder is ~/.local/state.
     state = mix.state()
     for xdg in (None, "relative/state"):
-        mix.expect(mix.run("set", "bass", "4", state=state, env={"XDG_STATE_HOME": xdg}), 0, "+4\n", "")
+        mix.expect(mix.run("set", "bass", "4", state=state, env={"XDG_STATE_HOME": xdg}), 0,
+                   "+4\n", "")
         mix.f.check((state.home / ".local/state/tavinmix/card.json").exists(), "no card under HOME")
         mix.expect(mix.run("get", "bass", state=state, env={"XDG_STATE_HOME": xdg}), 0, "+4\n", "")
     r = mix.run("set", "bass", "4", env={"XDG_STATE_HOME": None, "HOME": None})
@@ -520,7 +532,8 @@ def group_state(mix):
         t.start()
     for t in threads:
         t.join()
-    values = {c["control"]: c["value"] for c in mix.run("mixer", "--json", state=state).json()["controls"]}
+    document = mix.run("mixer", "--json", state=state).json()
+    values = {c["control"]: c["value"] for c in document["controls"]}
     mix.f.check(all(values[c] == want for c, _, want in sets), f"sets at the same time: {values}")
 
 
@@ -573,8 +586,9 @@ def group_command_line(mix):
     for line in BAD_ARGUMENTS.strip().splitlines():
         mix.expect(mix.run(*line.split()), 2, "", ONE_ERROR_LINE)
     mix.table([
-        ("set bass -inf", 2, "", 'tavinmix: bass: a tone level is a number of dB such as 6 or -3.5, '
-                                 'or a step such as 2dB+, 2dB- or +10% of the range, not "-inf"\n'),
+        ("set bass -inf", 2, "",
+         'tavinmix: bass: a tone level is a number of dB such as 6 or -3.5, or a step such as '
+         '2dB+, 2dB- or +10% of the range, not "-inf"\n'),
         ("get Master", 0, "10\n", ""),
         ("get MIC-BOOST", 0, "on\n", ""),
         ("set bass -- -6", 0, "-6\n", ""),
@@ -597,7 +611,9 @@ def group_command_line(mix):
         mix.f.check(re.search(r"^  " + command + " ", general.out, re.M), f"--help lacks {command}")
         for args in (["help", command], [command, "--help"], [command, "-h"]):
             r = mix.run(*args)
-            mix.expect(r, 0, rx(r"\Ausage: tavinmix[^\n]*" + command if command != "demo" else r"\Ausage: tavinmix \[demo\]"), "")
+            usage = r"\Ausage: tavinmix \[demo\]" if command == "demo" else \
+                r"\Ausage: tavinmix[^\n]*" + command
+            mix.expect(r, 0, rx(usage), "")
             mix.f.check("examples:" in r.out and "exit codes: 0 done; 1" in r.out,
                         f"tavinmix {' '.join(args)}: no examples or exit codes")
     mix.expect(mix.run("help"), 0, general.out, "")
@@ -613,7 +629,8 @@ def group_command_line(mix):
     with open("/dev/full", "w") as full:
         for args in (["topology", "--dot"], ["list"], ["mixer", "--json"], ["--help"]):
             r = mix.run(*args, stdout=full)
-            mix.expect(r, 1, None, rx(r"\Atavinmix: cannot write the output: No space left on device\n\Z"))
+            mix.expect(r, 1, None,
+                       rx(r"\Atavinmix: cannot write the output: No space left on device\n\Z"))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -624,7 +641,8 @@ def group_topology(mix):
     mix.expect(r, 0, None, "")
     mix.has_lines(r,
                   r"^Playback topology of Speakers \(Reference Audio\)$",
-                  r"^  opened as   the playback device: OpenSoundCard\(\"\{.*\}\", \"\", \"\"\) = 0$",
+                  r"^  opened as   the playback device: "
+                  r"OpenSoundCard\(\"\{.*\}\", \"\", \"\"\) = 0$",
                   r"the signal flows up the tree, towards the endpoint",
                   r"^Speakers \(Reference Audio\)  \(endpoint\)  \[master, master-mute\]",
                   r"─ Tone  \[bass, treble, midrange\]$",
@@ -654,7 +672,8 @@ def group_topology(mix):
                   r"\[mic-boost-level\]  volume ",
                   r"^Controls not found: mic-boost \(the microphone has the boost level")
     mix.table([
-        ("topology playback #1", 0, rx(r"\APlayback topology of Headphones \(Reference Audio\)\n"), ""),
+        ("topology playback #1", 0,
+         rx(r"\APlayback topology of Headphones \(Reference Audio\)\n"), ""),
         ("topology playback headphones", 0, rx(r"\APlayback topology of Headphones"), ""),
         ("topology playback no-such-endpoint", 1, "",
          'tavinmix: no active playback endpoint has the index, name or identifier '
@@ -688,7 +707,8 @@ def group_topology(mix):
                   r'\[style=dashed, arrowhead=none, label="connected"\];$')
     r = mix.run("topology", "--dot", "--card", str(CARDS / "loop_above_line_monitor.json"))
     mix.has_lines(r, r'^  "echo-send" -> "echo-return";$', r'^  "echo-return" -> "echo-send";$')
-    mix.f.check(len(re.findall(r'^  "echo-send" \[', r.out, re.M)) == 1, "a looped part declared twice")
+    mix.f.check(len(re.findall(r'^  "echo-send" \[', r.out, re.M)) == 1,
+                "a looped part declared twice")
 
     # JSON: the parts, the links among them and the controls each part holds.
     r = mix.run("topology", "--json")

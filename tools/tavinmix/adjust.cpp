@@ -28,7 +28,8 @@ bool InAskedState(Kind kind, double asked, const Reading& reading) {
 SetOutcome Finish(Control control, double asked, int status) {
   SetOutcome outcome;
   outcome.reading = ReadControl(control);
-  outcome.ok = status == TAVIN_STATUS_OK || InAskedState(Info(control).kind, asked, outcome.reading);
+  outcome.ok =
+      status == TAVIN_STATUS_OK || InAskedState(Info(control).kind, asked, outcome.reading);
   outcome.status = status;
   return outcome;
 }
@@ -80,8 +81,9 @@ SetOutcome ApplyRequest(Control control, const SetRequest& request) {
     if (info.kind == Kind::Tone || info.kind == Kind::BoostLevel) {
       const auto range = ControlRange(control);
       if (range && (request.value < range->min || request.value > range->max)) {
-        return Refused(control, TAVIN_STATUS_FAILED, FormatDb(request.value) + " is outside the range " +
-                                                FormatRange(info.kind, *range));
+        return Refused(
+            control, TAVIN_STATUS_FAILED,
+            FormatDb(request.value) + " is outside the range " + FormatRange(info.kind, *range));
       }
     }
     return Finish(control, request.value, WriteControl(control, request.value));
@@ -98,14 +100,14 @@ SetOutcome ApplyRequest(Control control, const SetRequest& request) {
     }
     case Kind::Volume:
       if (request.value == 0) return Finish(control, before.value, TAVIN_STATUS_OK);
-      return StepVolume(control, static_cast<int>(before.value),
-                        static_cast<int>(request.value));
+      return StepVolume(control, static_cast<int>(before.value), static_cast<int>(request.value));
     case Kind::Tone:
     case Kind::BoostLevel: {
       const auto range = ControlRange(control);
       if (request.type == Type::RangeStep && !range) {
-        return Refused(control, TAVIN_STATUS_FAILED, "its range is not known, so a step in percent of it "
-                                            "cannot be taken");
+        return Refused(control, TAVIN_STATUS_FAILED,
+                       "its range is not known, so a step in percent of it "
+                       "cannot be taken");
       }
       double target = before.value + LevelStep(request, range);
       if (info.kind == Kind::BoostLevel) target = std::round(target);
@@ -113,8 +115,8 @@ SetOutcome ApplyRequest(Control control, const SetRequest& request) {
       return Finish(control, target, WriteControl(control, target));
     }
   }
-  return Refused(control, TAVIN_STATUS_FAILED, "this request does not apply to a " +
-                                          std::string(KindName(info.kind)));
+  return Refused(control, TAVIN_STATUS_FAILED,
+                 "this request does not apply to a " + std::string(KindName(info.kind)));
 }
 
 }  // namespace tavinmix

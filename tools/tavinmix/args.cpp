@@ -233,8 +233,7 @@ bool ParseSet(std::span<const std::string_view> words, Options& options, std::st
   return true;
 }
 
-bool ParseTopology(std::span<const std::string_view> words, Options& options,
-                   std::string& error) {
+bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error) {
   if (words.empty()) return true;
   const std::string direction = LowerAscii(words[0]);
   if (direction == "capture") {

@@ -25,10 +25,10 @@ struct Options {
   bool json = false;                // --json
   bool dot = false;                 // topology --dot
 
-  Control control = Control::Master;  // get and set
-  SetRequest request;                 // set
-  bool capture = false;                      // topology capture
-  std::optional<std::string> endpointText;   // topology playback|capture TEXT
+  Control control = Control::Master;        // get and set
+  SetRequest request;                       // set
+  bool capture = false;                     // topology capture
+  std::optional<std::string> endpointText;  // topology playback|capture TEXT
 };
 
 // Either the options or a one-line reason why the command line is wrong.
@@ -45,8 +45,7 @@ bool ParseNoArguments(std::span<const std::string_view> words, Options& options,
                       std::string& error);
 bool ParseGet(std::span<const std::string_view> words, Options& options, std::string& error);
 bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error);
-bool ParseTopology(std::span<const std::string_view> words, Options& options,
-                   std::string& error);
+bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error);
 bool ParseHelp(std::span<const std::string_view> words, Options& options, std::string& error);
 
 }  // namespace tavinmix

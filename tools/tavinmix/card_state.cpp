@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <tavinsim.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>

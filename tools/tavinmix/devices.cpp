@@ -49,16 +49,14 @@ const Endpoint* ChooseMicrophone(const std::vector<Endpoint>& recording, const E
 
 const Endpoint* ChooseLine(const std::vector<Endpoint>& recording, const Endpoint* mic) {
   const Endpoint* best = nullptr;
-  auto rank = [](const Endpoint& e) { return (NamedMicrophone(e) ? 2 : 0) + (e.isDefault ? 0 : 1); };
+  auto rank = [](const Endpoint& e) {
+    return (NamedMicrophone(e) ? 2 : 0) + (e.isDefault ? 0 : 1);
+  };
   for (const auto& e : recording) {
     if (!e.index || &e == mic) continue;
     if (!best || rank(e) < rank(*best)) best = &e;
   }
   return best;
-}
-
-std::string Describe(const Endpoint& endpoint) {
-  return "#" + std::to_string(endpoint.index.value_or(-1)) + " " + EscapeControls(endpoint.name);
 }
 
 }  // namespace
@@ -80,8 +78,8 @@ std::optional<Devices> OpenDevices(const EndpointLists& lists, const DeviceTexts
   for (Role role : kRoles) {
     const auto& text = texts.roles[Slot(role)];
     if (!text || text->empty() || LowerAscii(*text) == "none") continue;
-    const EndpointChoice choice = FindEndpoint(lists.Of(role == Role::Playback), *text,
-                                               role == Role::Playback);
+    const EndpointChoice choice =
+        FindEndpoint(lists.Of(role == Role::Playback), *text, role == Role::Playback);
     if (!choice.endpoint) {
       error = std::string(RoleName(role)) + ": " + choice.error;
       return std::nullopt;
@@ -114,8 +112,8 @@ std::optional<Devices> OpenDevices(const EndpointLists& lists, const DeviceTexts
     identifiers[Slot(role)] = device.endpoint->identifier;
   }
 
-  devices.openResult = OpenSoundCard(identifiers[0].c_str(), identifiers[1].c_str(),
-                                     identifiers[2].c_str());
+  devices.openResult =
+      OpenSoundCard(identifiers[0].c_str(), identifiers[1].c_str(), identifiers[2].c_str());
   const auto failed = FailedRoles(devices.openResult);
   for (Role role : kRoles) {
     DeviceState& device = devices.roles[Slot(role)];

@@ -63,8 +63,7 @@ std::string StateText(const Endpoint& endpoint) {
   return endpoint.state;
 }
 
-std::string RenderSection(const char* title, const std::vector<Endpoint>& endpoints,
-                          bool states) {
+std::string RenderSection(const char* title, const std::vector<Endpoint>& endpoints, bool states) {
   std::string out = std::string(title) + "\n";
   std::vector<const Endpoint*> shown;
   for (const auto& endpoint : endpoints) {
@@ -84,10 +83,6 @@ std::string RenderSection(const char* title, const std::vector<Endpoint>& endpoi
     table.Row(std::move(row));
   }
   return out + table.Render();
-}
-
-std::string Describe(const Endpoint& endpoint) {
-  return "#" + std::to_string(endpoint.index.value_or(-1)) + " " + EscapeControls(endpoint.name);
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -161,7 +156,9 @@ EndpointChoice FindEndpoint(const std::vector<Endpoint>& endpoints, std::string_
   // From the most exact to the least: the whole identifier or name, then a part of either.
   using Test = bool (*)(const Endpoint&, std::string_view);
   const std::array<std::pair<Test, const char*>, 4> tests{{
-      {[](const Endpoint& e, std::string_view t) { return LowerAscii(e.identifier) == LowerAscii(t); },
+      {[](const Endpoint& e, std::string_view t) {
+         return LowerAscii(e.identifier) == LowerAscii(t);
+       },
        "is the identifier of"},
       {[](const Endpoint& e, std::string_view t) { return LowerAscii(e.name) == LowerAscii(t); },
        "is the name of"},
@@ -179,8 +176,8 @@ EndpointChoice FindEndpoint(const std::vector<Endpoint>& endpoints, std::string_
     if (found.size() > 1) {
       std::string which;
       for (const Endpoint* e : found) which += (which.empty() ? "" : ", ") + Describe(*e);
-      return {nullptr, quoted + " " + what + " " + std::to_string(found.size()) +
-                           " active " + direction + " endpoints (" + which +
+      return {nullptr, quoted + " " + what + " " + std::to_string(found.size()) + " active " +
+                           direction + " endpoints (" + which +
                            "): give its #N or more of its name"};
     }
   }
@@ -197,5 +194,10 @@ bool IdentifierPicks(const std::vector<Endpoint>& endpoints, const Endpoint& end
 }
 
 bool NamedMicrophone(const Endpoint& endpoint) { return Contains(endpoint.name, "mic"); }
+
+std::string Describe(const Endpoint& endpoint) {
+  const std::string name = EscapeControls(endpoint.name);
+  return endpoint.index ? "#" + std::to_string(*endpoint.index) + " " + name : name;
+}
 
 }  // namespace tavinmix

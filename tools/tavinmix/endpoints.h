@@ -60,4 +60,7 @@ bool IdentifierPicks(const std::vector<Endpoint>& endpoints, const Endpoint& end
 // test when it opens the default recording endpoint.
 bool NamedMicrophone(const Endpoint& endpoint);
 
+// "#1 Headphones (Reference Audio)": how messages name an endpoint.
+std::string Describe(const Endpoint& endpoint);
+
 }  // namespace tavinmix

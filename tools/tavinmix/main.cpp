@@ -17,14 +17,17 @@ using namespace tavinmix;
 // Commands that need the simulated sound system, and the options that do.
 int RefuseWithoutSimulator(const Options& options) {
   if (options.card || options.save) {
-    std::fprintf(stderr, "tavinmix: --card and --save need the simulated sound system (the "
-                         "Linux build)\n");
+    std::fprintf(stderr,
+                 "tavinmix: --card and --save need the simulated sound system (the "
+                 "Linux build)\n");
     return 2;
   }
   const std::string_view name = options.command ? options.command->name : "";
   if (name == "topology" || name == "reset") {
-    std::fprintf(stderr, "tavinmix: %s works on the simulated sound system: run it on the "
-                         "Linux build\n", name.data());
+    std::fprintf(stderr,
+                 "tavinmix: %s works on the simulated sound system: run it on the "
+                 "Linux build\n",
+                 name.data());
     return 2;
   }
   return 0;

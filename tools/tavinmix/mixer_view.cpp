@@ -57,9 +57,8 @@ std::string RenderMixer(const Mixer& mixer, const Comparison& comparison, bool v
     if (comparison.other && i < comparison.other->size()) {
       const Reading& before = (*comparison.other)[i].reading;
       if (before.status != row.reading.status || before.value != row.reading.value) {
-        const std::string old = before.status == TAVIN_STATUS_OK
-                                    ? ReadingText(row.control, before)
-                                    : StatusName(before.status);
+        const std::string old = before.status == TAVIN_STATUS_OK ? ReadingText(row.control, before)
+                                                                 : StatusName(before.status);
         note = comparison.prefix + old + comparison.suffix;
       }
     }

@@ -16,30 +16,24 @@
 namespace tavinmix {
 namespace {
 
-void Error(const std::string& message) {
-  std::fprintf(stderr, "tavinmix: %s\n", message.c_str());
-}
+void Error(const std::string& message) { std::fprintf(stderr, "tavinmix: %s\n", message.c_str()); }
 
 // Why a control has no reading, with the device it belongs to: "no control (the line input
 // #1 Line In has none)", "not open (no device is open)".
 std::string StatusReason(Control control, int status, const Devices& devices) {
   std::string reason = StatusName(status);
   const Role role = Info(control).role;
-  const DeviceState& device = role == Role::Virtual
-                                  ? devices.virtualDevice
-                                  : devices.roles[static_cast<std::size_t>(role)];
+  const DeviceState& device =
+      role == Role::Virtual ? devices.virtualDevice : devices.roles[static_cast<std::size_t>(role)];
   const std::string what = "the " + std::string(RoleName(role));
   std::string where;
   if (status == TAVIN_STATUS_NOT_OPEN) {
     where = "no device is open";
   } else if (status == TAVIN_STATUS_NO_CONTROL && !device.endpoint) {
     where = "no " + std::string(RoleName(role)) + " is open";
-  } else if (status == TAVIN_STATUS_NO_CONTROL && !device.opened) {
-    where = what + " #" + std::to_string(device.endpoint->index.value_or(-1)) + " " +
-            EscapeControls(device.endpoint->name) + " did not open";
   } else if (status == TAVIN_STATUS_NO_CONTROL) {
-    where = what + " #" + std::to_string(device.endpoint->index.value_or(-1)) + " " +
-            EscapeControls(device.endpoint->name) + " has none";
+    where =
+        what + " " + Describe(*device.endpoint) + (device.opened ? " has none" : " did not open");
   }
   return where.empty() ? reason : reason + " (" + where + ")";
 }
@@ -113,9 +107,9 @@ int RunGet(const Options& options) {
 int RunSet(const Options& options) {
   return WithDevices(options, true, [&](const Devices& devices) {
     const SetOutcome outcome = ApplyRequest(options.control, options.request);
-    const MixerRow row{options.control, outcome.reading,
-                       outcome.reading.status == TAVIN_STATUS_OK ? ControlRange(options.control)
-                                                                 : std::nullopt};
+    const MixerRow row{
+        options.control, outcome.reading,
+        outcome.reading.status == TAVIN_STATUS_OK ? ControlRange(options.control) : std::nullopt};
     if (outcome.ok) {
       PrintControl(options, row);
       return 0;

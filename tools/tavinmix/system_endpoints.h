@@ -13,7 +13,7 @@ struct SystemEndpoint {
   std::string identifier;
   std::optional<std::string> name;  // UTF-8; nothing when the endpoint has none
   bool playback = true;
-  std::string state;  // "active", "disabled", "not present" or "unplugged"
+  std::string state;       // "active", "disabled", "not present" or "unplugged"
   bool isDefault = false;  // the default of its direction (console role)
 };
 

@@ -6,6 +6,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// clang-format off: the order matters.
 #include <windows.h>
 #include <objbase.h>
 #include <propidl.h>
@@ -17,6 +18,7 @@
 #include <propkeydef.h>
 #include <mmdeviceapi.h>
 #include <functiondiscoverykeys_devpkey.h>
+// clang-format on
 
 #include "system_endpoints.h"
 

@@ -102,7 +102,8 @@ class TreeWriter {
     }
     const Node* peer = graph_.Find(*endpoint.connector);
     if (!peer) {
-      out_ += "└─ connected to \"" + EscapeControls(*endpoint.connector) + "\", which no adapter has\n";
+      out_ += "└─ connected to \"" + EscapeControls(*endpoint.connector) +
+              "\", which no adapter has\n";
       return;
     }
     connection_ = peer->id;

@@ -142,15 +142,19 @@ std::optional<SetRequest> ParseRequest(Kind kind, std::string_view text, std::st
     case Kind::Tone:
       request = ParseLevel(TrimBlanks(text), false);
       if (!request) {
-        error = "a tone level is a number of dB such as 6 or -3.5, or a step such as 2dB+, "
-                "2dB- or +10% of the range, not " + quoted;
+        error =
+            "a tone level is a number of dB such as 6 or -3.5, or a step such as 2dB+, "
+            "2dB- or +10% of the range, not " +
+            quoted;
       }
       break;
     case Kind::BoostLevel:
       request = ParseLevel(TrimBlanks(text), true);
       if (!request) {
-        error = "the boost level is a whole number of dB, or a step such as 10dB+ or +10% of "
-                "the range, not " + quoted;
+        error =
+            "the boost level is a whole number of dB, or a step such as 10dB+ or +10% of "
+            "the range, not " +
+            quoted;
       }
       break;
     case Kind::Switch:
