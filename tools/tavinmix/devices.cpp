@@ -27,6 +27,9 @@ std::array<bool, 3> FailedRoles(int openResult) {
 
 std::size_t Slot(Role role) { return static_cast<std::size_t>(role); }
 
+constexpr const char* kHidden =
+    " cannot be opened: an endpoint before it has its whole identifier in its own";
+
 const Endpoint* ChoosePlayback(const std::vector<Endpoint>& playback) {
   const Endpoint* first = nullptr;
   for (const auto& e : playback) {
@@ -102,8 +105,7 @@ std::optional<Devices> OpenDevices(const EndpointLists& lists, const DeviceTexts
     if (!device.endpoint) continue;
     if (!IdentifierPicks(lists.Of(role == Role::Playback), *device.endpoint)) {
       if (device.named) {
-        error = "the " + std::string(RoleName(role)) + " " + Describe(*device.endpoint) +
-                " cannot be opened: an endpoint before it has its whole identifier in its own";
+        error = "the " + std::string(RoleName(role)) + " " + Describe(*device.endpoint) + kHidden;
         return std::nullopt;
       }
       device.endpoint = nullptr;
@@ -120,21 +122,17 @@ std::optional<Devices> OpenDevices(const EndpointLists& lists, const DeviceTexts
     device.opened = device.endpoint && !failed[Slot(role)];
   }
 
-  if (texts.virtualText) {
-    const EndpointChoice choice = FindEndpoint(lists.playback, *texts.virtualText, true);
-    if (!choice.endpoint) {
-      error = "virtual device: " + choice.error;
+  const auto& virtualText = texts.virtualText;
+  if (virtualText && !virtualText->empty() && LowerAscii(*virtualText) != "none") {
+    const EndpointChoice choice = FindEndpoint(lists.playback, *virtualText, true);
+    if (!choice.endpoint || !IdentifierPicks(lists.playback, *choice.endpoint)) {
+      error = choice.endpoint ? "the virtual device " + Describe(*choice.endpoint) + kHidden
+                              : "virtual device: " + choice.error;
       CloseDevices();
       return std::nullopt;
     }
     devices.virtualDevice = {choice.endpoint, true, false};
-    if (!IdentifierPicks(lists.playback, *choice.endpoint) ||
-        OpenVirtual_1(choice.endpoint->identifier.c_str()) != 0) {
-      error = "the virtual device " + Describe(*choice.endpoint) + " did not open";
-      CloseDevices();
-      return std::nullopt;
-    }
-    devices.virtualDevice.opened = true;
+    devices.virtualDevice.opened = OpenVirtual_1(choice.endpoint->identifier.c_str()) == 0;
   }
   return devices;
 }
@@ -147,8 +145,7 @@ void CloseDevices() {
 
 std::string RenderDevices(const Devices& devices) {
   Table table;
-  for (Role role : kRoles) {
-    const DeviceState& device = devices.roles[Slot(role)];
+  auto row = [&table](Role role, const DeviceState& device) {
     std::string text = "(none)";
     if (device.endpoint) {
       text = Describe(*device.endpoint);
@@ -156,10 +153,9 @@ std::string RenderDevices(const Devices& devices) {
       if (!device.opened) text += " (did not open)";
     }
     table.Row({std::string(RoleName(role)), text});
-  }
-  if (devices.virtualDevice.endpoint) {
-    table.Row({"virtual device", Describe(*devices.virtualDevice.endpoint)});
-  }
+  };
+  for (Role role : kRoles) row(role, devices.roles[Slot(role)]);
+  if (devices.virtualDevice.endpoint) row(Role::Virtual, devices.virtualDevice);
   return table.Render();
 }
 

@@ -22,7 +22,7 @@ std::string_view RoleName(Role role);
 // picks an endpoint (see FindEndpoint), or "" (or "none"): leave the role closed.
 struct DeviceTexts {
   std::array<std::optional<std::string>, 3> roles;
-  std::optional<std::string> virtualText;  // the virtual device only opens when named
+  std::optional<std::string> virtualText;  // the virtual device opens only when named
 };
 
 struct DeviceState {
