@@ -170,11 +170,6 @@ examples:
   tavinmix help set
 )help";
 
-int PrintHelp(const Options& options) {
-  std::fputs(HelpText(options.command).c_str(), stdout);
-  return 0;
-}
-
 constexpr unsigned kScriptOptions = kCardOption | kSaveOption | kDeviceOptions | kJsonOption;
 
 constexpr std::array<CommandSpec, 8> kCommands{{
@@ -191,7 +186,7 @@ constexpr std::array<CommandSpec, 8> kCommands{{
      kCardOption | kDotOption | kJsonOption, ParseTopology, RunTopology},
     {"reset", "put the saved card back to the reference card", kResetHelp, kCardOption,
      ParseNoArguments, RunReset},
-    {"help", "this help, or a command's", kHelpHelp, 0, ParseHelp, PrintHelp},
+    {"help", "this help, or a command's", kHelpHelp, 0, ParseHelp, RunHelp},
 }};
 
 }  // namespace
@@ -261,6 +256,11 @@ std::string HelpText(const CommandSpec* command) {
       "  tavinmix mixer --json\n"
       "  tavinmix help set\n\n";
   return text + std::string(kExitHelp);
+}
+
+int RunHelp(const Options& options) {
+  std::fputs(HelpText(options.command).c_str(), stdout);
+  return 0;
 }
 
 std::string VersionText() {

@@ -43,6 +43,8 @@ int RunSet(const Options& options);
 int RunMixer(const Options& options);
 int RunTopology(const Options& options);
 int RunReset(const Options& options);
+// Prints the help of options.command (the general help where there is none). Every request
+// for help comes here: `help COMMAND`, `COMMAND --help`, `--help`.
 int RunHelp(const Options& options);
 
 }  // namespace tavinmix

@@ -45,10 +45,7 @@ int Run(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
-  if (options.help) {
-    std::fputs(HelpText(options.command).c_str(), stdout);
-    return 0;
-  }
+  if (options.help) return RunHelp(options);
   if (!SimulatorAvailable()) {
     if (const int code = RefuseWithoutSimulator(options)) return code;
   }

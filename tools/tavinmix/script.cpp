@@ -25,15 +25,14 @@ std::string StatusReason(Control control, int status, const Devices& devices) {
   const Role role = Info(control).role;
   const DeviceState& device =
       role == Role::Virtual ? devices.virtualDevice : devices.roles[static_cast<std::size_t>(role)];
-  const std::string what = "the " + std::string(RoleName(role));
   std::string where;
   if (status == TAVIN_STATUS_NOT_OPEN) {
     where = "no device is open";
   } else if (status == TAVIN_STATUS_NO_CONTROL && !device.endpoint) {
     where = "no " + std::string(RoleName(role)) + " is open";
   } else if (status == TAVIN_STATUS_NO_CONTROL) {
-    where =
-        what + " " + Describe(*device.endpoint) + (device.opened ? " has none" : " did not open");
+    where = "the " + std::string(RoleName(role)) + " " + Describe(*device.endpoint) +
+            (device.opened ? " has none" : " did not open");
   }
   return where.empty() ? reason : reason + " (" + where + ")";
 }
