@@ -1,6 +1,5 @@
 #include "simulator.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #ifdef _WIN32
@@ -12,14 +11,6 @@
 namespace tavinmix {
 
 namespace {
-
-// The simulator's C interface (include/tavinsim.h), as far as tavinmix uses it.
-struct SimulatorFunctions {
-  int (*loadFile)(const char*);
-  void (*loadDefault)();
-  const char* (*snapshot)();
-  const char* (*lastError)();
-};
 
 // Where the simulator's functions are: set once by ConnectSimulator, null without one.
 const SimulatorFunctions* connected = nullptr;
@@ -36,8 +27,6 @@ bool RegisteredServer(char* path, DWORD size) {
 }
 
 #endif
-
-const SimulatorFunctions* Simulator() { return connected; }
 
 }  // namespace
 
@@ -76,36 +65,25 @@ void ConnectSimulator() {
 
 #endif
 
-bool SimulatorAvailable() { return Simulator() != nullptr; }
+const SimulatorFunctions* Simulator() { return connected; }
 
-std::optional<std::string> LoadCard(const std::string& path) {
-  const SimulatorFunctions* sim = Simulator();
-  if (sim == nullptr) return "no simulated sound system to load a card into";
-  if (sim->loadFile(path.c_str()) == 0) return std::nullopt;
-  return std::string(sim->lastError());
-}
+bool SimulatorAvailable() { return connected != nullptr; }
 
 void LoadReferenceCard() {
-  if (const SimulatorFunctions* sim = Simulator()) sim->loadDefault();
+  if (connected != nullptr) connected->loadDefault();
 }
 
-std::optional<std::string> SaveCard(const std::string& path) {
-  const SimulatorFunctions* sim = Simulator();
-  if (sim == nullptr) return "no simulated sound system to save the card of";
-  auto card = nlohmann::ordered_json::parse(sim->snapshot(), nullptr, false);
-  if (card.is_discarded() || !card.is_object()) return "the simulator's snapshot is not JSON";
+std::optional<std::string> CardText() {
+  if (connected == nullptr) return std::nullopt;
+  auto card = nlohmann::ordered_json::parse(connected->snapshot(), nullptr, false);
+  if (card.is_discarded() || !card.is_object()) return std::nullopt;
   card.erase("accounting");
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << card.dump(2) << '\n';
-  file.close();
-  if (!file) return "cannot write " + path;
-  return std::nullopt;
+  return card.dump(2) + "\n";
 }
 
 std::string AccountingSummary() {
-  const SimulatorFunctions* sim = Simulator();
-  if (sim == nullptr) return "";
-  const auto snapshot = nlohmann::json::parse(sim->snapshot(), nullptr, false);
+  if (connected == nullptr) return "";
+  const auto snapshot = nlohmann::json::parse(connected->snapshot(), nullptr, false);
   if (snapshot.is_discarded() || !snapshot.contains("accounting")) return "";
   const auto& a = snapshot["accounting"];
   // A figure the platform does not let the simulator see is null (on Windows, the depth of COM
