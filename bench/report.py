@@ -36,13 +36,13 @@ def accessor_medians(runs):
     return medians, errors
 
 
-def windows_rows(specs):
+def windows_rows(builds):
     """One row per Windows build: the ratio over the accessor pairs under Wine."""
     out = ["### Accessors in the Windows build under Wine: export / bare platform calls", "",
            "| build | accessors | median ratio | largest ratio |", "|---|---:|---:|---:|"]
     errors = []
-    for spec in specs:
-        arch, path = spec.split("=", 1)
+    for build in builds:
+        arch, path = build.split("=", 1)
         medians, failed = accessor_medians(read_runs(path))
         errors.extend(f"{arch}: {e}" for e in failed)
         ratios = sorted((r["export_ns"] / r["bare_ns"], name) for name, r in medians.items())
