@@ -73,10 +73,9 @@ int ActivateEndpoint(const char* text, ComPtr<IDeviceTopology>& topology,
   if (found != S_OK) return 1;
 
   // Not examined here: the scans treat an empty topology as failure.
-  (void)endpoint->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.ReceiveVoid());
+  (void)ActivateOnEndpoint(endpoint.Get(), CLSCTX_ALL, topology);
   ComPtr<IAudioEndpointVolume> volume;
-  const HRESULT activated = endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_INPROC_SERVER,
-                                               nullptr, volume.ReceiveVoid());
+  const HRESULT activated = ActivateOnEndpoint(endpoint.Get(), CLSCTX_INPROC_SERVER, volume);
   endpointVolume.Put(activated == S_OK ? volume.Detach() : nullptr);
   return activated == S_OK ? 0 : 1;
 }

@@ -134,8 +134,7 @@ class AdapterWalk {
     EXPECT_EQ(enumerator->GetDevice(endpointId, endpoint.Receive()), S_OK);
     if (!endpoint) return;
     tavin::ComPtr<IDeviceTopology> topology;
-    EXPECT_EQ(endpoint->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.ReceiveVoid()),
-              S_OK);
+    EXPECT_EQ(tavin::ActivateOnEndpoint(endpoint.Get(), CLSCTX_ALL, topology), S_OK);
     if (!topology) return;
     peer_ = tavin::BridgeToPeerPart(std::move(topology));
     EXPECT_TRUE(peer_);
@@ -161,7 +160,7 @@ class AdapterWalk {
     EXPECT_EQ(adapter_->GetConnector(index, connector.Receive()), S_OK);
     if (!connector) return list;
     tavin::ComPtr<IPart> part;
-    EXPECT_EQ(connector->QueryInterface(IID_IPart, part.ReceiveVoid()), S_OK);
+    EXPECT_EQ(tavin::QueryInterfaceInto(connector.Get(), part), S_OK);
     if (part) {
       EXPECT_EQ(part->EnumPartsOutgoing(list.Receive()), S_OK);
     }
