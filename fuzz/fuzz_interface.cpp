@@ -213,7 +213,8 @@ std::uint32_t FailureResult(Input& in) {
 
 const std::vector<const char*> kTopKeys = {
     "CoCreateInstance", "PropVariantToBSTR", "EnumAudioEndpoints", "GetDefaultAudioEndpoint",
-    "GetDevice",        "GetCount",          "Item",               "Item@1"};
+    "GetDevice",        "GetCount",          "Item",               "Item@1",
+    "CoInitialize",     "MultiByteToWideChar"};
 const std::vector<const char*> kEndpointKeys = {
     "Activate",          "Activate:IAudioEndpointVolume", "Activate:IDeviceTopology",
     "OpenPropertyStore", "GetId",                         "GetValue",

@@ -34,6 +34,8 @@ int FindEndpointByName(const char* text, EDataFlow flow) {
   UINT n = 0;
   if (collection) (void)collection->GetCount(&n);
 
+  // A text that cannot be widened matches nothing: searched as "", it would find the first
+  // endpoint.
   Bstr wide(WidenText(text));
   if (!wide) return -1;
   LowerAsciiInPlace(wide.Get());
