@@ -11,6 +11,7 @@ usage: report.py BENCH_JSON REPO_ROOT
 """
 import json
 import os
+import struct
 import sys
 
 
@@ -101,19 +102,22 @@ def main():
         previous = us
     out.append("")
 
-    # The DLL.
-    dlls = []
-    build = os.path.join(root, "build")
-    for dirpath, _, files in os.walk(build):
+    # The DLLs: the newest TavinSound.dll of each architecture under build/.
+    newest = {}
+    for dirpath, _, files in os.walk(os.path.join(root, "build")):
         if "TavinSound.dll" in files:
-            dlls.append(os.path.join(dirpath, "TavinSound.dll"))
-    if dlls:
-        for dll in sorted(dlls):
-            size = os.path.getsize(dll)
-            out.append(f"TavinSound.dll: {size / 1024:.1f} KB ({os.path.relpath(dll, root)}; "
-                       f"target <= 150 KB)")
-    else:
-        out.append("TavinSound.dll: not built")
+            dll = os.path.join(dirpath, "TavinSound.dll")
+            arch = dll_architecture(dll)
+            if arch not in newest or os.path.getmtime(dll) > os.path.getmtime(newest[arch]):
+                newest[arch] = dll
+    for arch in ("x86", "x64"):
+        dll = newest.get(arch)
+        if dll is None:
+            out.append(f"TavinSound.dll ({arch}): not built")
+            continue
+        size = os.path.getsize(dll)
+        out.append(f"TavinSound.dll ({arch}): {size / 1024:.1f} KB "
+                   f"({os.path.relpath(dll, root)}; target <= 150 KB)")
 
     if errors:
         ok = False
@@ -123,6 +127,18 @@ def main():
 
     print("\n".join(out))
     return 0 if ok else 1
+
+
+def dll_architecture(path):
+    """x86 or x64 from the PE header's machine field, else "other"."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    try:
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        machine = struct.unpack_from("<H", data, pe + 4)[0]
+    except struct.error:
+        return "other"
+    return {0x14C: "x86", 0x8664: "x64"}.get(machine, "other")
 
 
 def base_name(name):

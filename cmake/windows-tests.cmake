@@ -1,23 +1,37 @@
-# The Windows side, tested from the Linux build: when the mingw-w64 i686 cross compiler, Wine
-# (with its 32-bit loader) and Python 3 are found, the whole project is cross-built as an
-# external project into <build>/windows (TavinSound.dll, its import library, tavinmix.exe and
-# the test hosts of tests/windows), and CTest gets:
+# The Windows side, tested from the Linux build, for each architecture: x86 (the 32-bit DLL,
+# mingw-w64 i686, Wine's 32-bit loader) and x64 (the 64-bit DLL, mingw-w64 x86_64, Debian's
+# wine64). Where an architecture's cross compiler is found, the whole project is cross-built
+# for it as an external project into <build>/windows-<arch> (TavinSound.dll, its import
+# library, tavinmix.exe and the test hosts of tests/windows), and CTest gets, with <arch> x86
+# or x64:
 #
-#   windows.dll_file      the DLL as a file: exports, ordinals, imports, load-time code, and
-#                         stripped to at most 150 KB with TavinSound.debug.dll the same image
-#                         with its symbols (tests/windows/check_dll.py)
-#   windows.wine_prefix   creates the private Wine prefix once (fixture; cached in the build
-#                         tree under <build>/windows-wine)
-#   windows.wine_host     wine_host.exe: every export through its stdcall pointer, and the
-#                         library's behaviour on what Wine provides
-#   windows.import_host   import_host.exe: a C host linked with the import library
-#   windows.wine_soak     wine_soak.exe: a seeded random sequence of 10,000 calls, every
-#                         result checked, the process's memory and handles bounded
-#   windows.tavinmix_list tavinmix.exe list: the demo host, built for Windows, lists both
-#                         endpoints through the DLL
+#   windows.<arch>.dll_file      the DLL as a file: the 44 exports by name and ordinal, system
+#                                imports only, no load-time code of ours, stripped to at most
+#                                150 KB with TavinSound.debug.dll the same image with its
+#                                symbols (tests/windows/check_dll.py)
+#   windows.<arch>.wine_prefix   creates the private prefix once (fixture; cached in the build
+#                                tree under <build>/windows-<arch>-wine)
+#   windows.<arch>.wine_host     wine_host.exe: every export through its pointer type from the
+#                                header (on x86 with the stdcall check around every call), and
+#                                the library's behaviour on what Wine provides
+#   windows.<arch>.import_host   import_host.exe: a C host linked with the import library
+#   windows.<arch>.wine_soak     wine_soak.exe: a seeded random sequence of 10,000 calls, every
+#                                result checked, the process's memory and handles bounded
+#   windows.<arch>.tavinmix_list tavinmix.exe list: the demo host, built for Windows, lists both
+#                                endpoints through the DLL
+#   windows.skip_probe           the probe's verdicts: a loader that cannot run means skip,
+#                                with one line of reason; an absent one names its package
 #
-# Where a tool is missing, configuring says which Debian packages to install in one line, and
-# the test windows.tools_missing repeats it and is reported as skipped.
+# Configuring probes once per architecture whether this machine can execute that Wine's loader
+# (tests/windows/run_wine.sh probe; TAVIN_WINE32_LOADER or TAVIN_WINE64_LOADER in the
+# environment name another loader). Where it cannot (some kernels run no 32-bit programs),
+# configuring prints the probe's one line, "this machine cannot run 32-bit programs (...): the
+# 32-bit Wine tests are skipped; the 64-bit ones run", and every Wine test of that architecture
+# prints it too and is reported as skipped, not failed; the DLL check and the other
+# architecture's tests run. Where a tool is missing, configuring says which Debian packages to
+# install in one line, and a test windows.<arch>.tools_missing (no cross compiler) or
+# windows.<arch>.wine_missing (no Wine for that architecture) repeats it and is reported as
+# skipped.
 #
 # Included from tests/CMakeLists.txt: include(${PROJECT_SOURCE_DIR}/cmake/windows-tests.cmake)
 #
@@ -37,87 +51,132 @@ if(NOT TAVIN_WINDOWS_TESTS)
   return()
 endif()
 
-set(_tavin_win_missing "")
-find_program(TAVIN_MINGW_CXX_FOR_TESTS NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
-if(NOT TAVIN_MINGW_CXX_FOR_TESTS)
-  list(APPEND _tavin_win_missing g++-mingw-w64-i686)
-endif()
-find_program(TAVIN_WINE NAMES wine)
-find_program(TAVIN_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
-find_program(TAVIN_WINEBOOT NAMES wineboot)
-if(NOT TAVIN_WINE OR NOT TAVIN_WINESERVER OR NOT TAVIN_WINEBOOT)
-  list(APPEND _tavin_win_missing wine)
-endif()
-# Debian's wine runs 32-bit programs with the loader of wine32:i386.
-if(NOT EXISTS /usr/lib/wine/wine AND NOT EXISTS /usr/lib/i386-linux-gnu/wine/wine)
-  list(APPEND _tavin_win_missing "wine32:i386 (after dpkg --add-architecture i386)")
-endif()
-find_package(Python3 COMPONENTS Interpreter QUIET)
-if(NOT Python3_Interpreter_FOUND)
-  list(APPEND _tavin_win_missing python3)
-endif()
-
-if(_tavin_win_missing)
-  list(JOIN _tavin_win_missing ", " _tavin_win_packages)
-  set(_tavin_win_line
-      "Windows DLL tests skipped: install the Debian packages ${_tavin_win_packages} (scripts/install-windows-tools.sh)")
-  message(STATUS "${_tavin_win_line}")
-  add_test(NAME windows.tools_missing
-           COMMAND sh -c "echo \"$1\"; exit 77" sh "${_tavin_win_line}")
-  set_tests_properties(windows.tools_missing PROPERTIES SKIP_RETURN_CODE 77)
-  return()
-endif()
-
 include(ExternalProject)
-set(_tavin_win_build ${CMAKE_BINARY_DIR}/windows)
-ExternalProject_Add(tavinsound_windows
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${_tavin_win_build}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${_tavin_win_build} -j2
-  INSTALL_COMMAND ""
-  # The sources are this project's own: build every time so edits reach the DLL.
-  BUILD_ALWAYS ON
-  STEP_TARGETS build
-  USES_TERMINAL_BUILD ON)
-
-set(_tavin_win_bin ${_tavin_win_build}/bin)
-set(_tavin_win_wine ${CMAKE_BINARY_DIR}/windows-wine)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+find_program(TAVIN_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
 set(_tavin_win_run ${PROJECT_SOURCE_DIR}/tests/windows/run_wine.sh)
 
-add_test(NAME windows.dll_file
-         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/check_dll.py
-                 --dll ${_tavin_win_bin}/TavinSound.dll
-                 --def ${PROJECT_SOURCE_DIR}/src/api/tavinsound.def
-                 --objects ${_tavin_win_build}/tavinsound-objects.txt
-                 --symbols ${_tavin_win_bin}/TavinSound.debug.dll
-                 --max-size 153600)
+# A test that prints `line` and is reported as skipped.
+function(_tavin_windows_skip_test name line)
+  message(STATUS "${line}")
+  add_test(NAME ${name} COMMAND sh -c "echo \"$1\"; exit 77" sh "${line}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
 
-add_test(NAME windows.wine_prefix COMMAND sh ${_tavin_win_run} setup ${_tavin_win_wine})
-set_tests_properties(windows.wine_prefix PROPERTIES
-  FIXTURES_SETUP tavin_wine TIMEOUT 600 RESOURCE_LOCK tavin_wine_prefix)
+# One architecture: its cross build, the DLL check and the Wine tests.
+#   arch       x86 or x64
+#   triple     the mingw-w64 target (i686-w64-mingw32, x86_64-w64-mingw32)
+#   compiler   the Debian package of its cross compiler
+#   loader     Wine's loader for its programs, and the Debian package that installs it
+function(_tavin_windows_arch arch triple compiler loader wine_package)
+  string(REGEX REPLACE "-w64-mingw32$" "" cpu ${triple})
+  set(toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-${cpu}.cmake)
 
-foreach(_host wine_host import_host)
-  add_test(NAME windows.${_host}
-           COMMAND sh ${_tavin_win_run} run ${_tavin_win_wine} ${_tavin_win_bin}/${_host}.exe
-                   TavinSound.dll)
-  set_tests_properties(windows.${_host} PROPERTIES
-    FIXTURES_REQUIRED tavin_wine TIMEOUT 300 RESOURCE_LOCK tavin_wine_prefix)
-endforeach()
+  find_program(TAVIN_MINGW_CXX_${arch} NAMES ${triple}-g++-win32 ${triple}-g++)
+  set(missing "")
+  if(NOT TAVIN_MINGW_CXX_${arch})
+    list(APPEND missing ${compiler})
+  endif()
+  if(NOT Python3_Interpreter_FOUND)
+    list(APPEND missing python3)
+  endif()
+  if(missing)
+    list(JOIN missing ", " packages)
+    _tavin_windows_skip_test(windows.${arch}.tools_missing
+      "Windows ${arch} tests skipped: install the Debian packages ${packages} (scripts/install-windows-tools.sh)")
+    return()
+  endif()
 
-# The soak, with a fixed seed so that a failure can be replayed (wine_soak.exe SEED COUNT).
-# About 20 to 30 seconds under Wine.
-add_test(NAME windows.wine_soak
-         COMMAND sh ${_tavin_win_run} run ${_tavin_win_wine} ${_tavin_win_bin}/wine_soak.exe
-                 1 10000 TavinSound.dll)
-set_tests_properties(windows.wine_soak PROPERTIES
-  FIXTURES_REQUIRED tavin_wine TIMEOUT 300 RESOURCE_LOCK tavin_wine_prefix)
+  set(build ${CMAKE_BINARY_DIR}/windows-${arch})
+  ExternalProject_Add(tavinsound_windows_${arch}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${build}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${toolchain}
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${build} -j2
+    INSTALL_COMMAND ""
+    # The sources are this project's own: build every time so edits reach the DLL.
+    BUILD_ALWAYS ON
+    STEP_TARGETS build
+    USES_TERMINAL_BUILD ON)
+  set(bin ${build}/bin)
 
-# The demo host, built from the public header and the import library, lists the endpoints.
-add_test(NAME windows.tavinmix_list
-         COMMAND sh ${_tavin_win_run} run ${_tavin_win_wine} ${_tavin_win_bin}/tavinmix.exe list)
-set_tests_properties(windows.tavinmix_list PROPERTIES
-  FIXTURES_REQUIRED tavin_wine TIMEOUT 300 RESOURCE_LOCK tavin_wine_prefix
-  PASS_REGULAR_EXPRESSION "Playback endpoints.*[{].*Recording endpoints.*[{]")
+  add_test(NAME windows.${arch}.dll_file
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/check_dll.py
+                   --arch ${arch}
+                   --dll ${bin}/TavinSound.dll
+                   --def ${PROJECT_SOURCE_DIR}/src/api/tavinsound.def
+                   --objects ${build}/tavinsound-objects.txt
+                   --symbols ${bin}/TavinSound.debug.dll
+                   --max-size 153600)
+
+  # Can this machine run the Wine of this architecture? Probed once, here.
+  set(loader_variable TAVIN_WINE64_LOADER)
+  if(arch STREQUAL "x86")
+    set(loader_variable TAVIN_WINE32_LOADER)
+  endif()
+  if(DEFINED ENV{${loader_variable}})
+    set(loader $ENV{${loader_variable}})
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${loader_variable}=${loader}
+            bash ${_tavin_win_run} probe ${arch}
+    RESULT_VARIABLE probe OUTPUT_VARIABLE probe_line ERROR_VARIABLE probe_line
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT TAVIN_WINESERVER AND probe EQUAL 0)
+    set(probe 3)
+    set(probe_line "Windows ${arch} Wine tests skipped: install the Debian package wine (scripts/install-windows-tools.sh)")
+  endif()
+  if(probe EQUAL 3)
+    _tavin_windows_skip_test(windows.${arch}.wine_missing "${probe_line}")
+    return()
+  endif()
+  message(STATUS "${probe_line}")
+
+  # Where the machine cannot run it, the probe's line goes into <wine>/cannot-run, and every
+  # Wine test of this architecture prints it and is reported as skipped (run_wine.sh). A probe
+  # that failed otherwise lets the tests run and fail.
+  set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-wine)
+  if(probe EQUAL 77)
+    file(WRITE ${wine}/cannot-run "${probe_line}\n")
+  else()
+    file(REMOVE ${wine}/cannot-run)
+  endif()
+  set(wine_run bash ${_tavin_win_run})
+  add_test(NAME windows.${arch}.wine_prefix COMMAND ${wine_run} setup ${arch} ${wine})
+  set_tests_properties(windows.${arch}.wine_prefix PROPERTIES
+    FIXTURES_SETUP tavin_wine_${arch} TIMEOUT 600 RESOURCE_LOCK tavin_wine_${arch}
+    SKIP_RETURN_CODE 77 ENVIRONMENT ${loader_variable}=${loader})
+
+  # name, then the program and its arguments
+  set(hosts
+    "wine_host|${bin}/wine_host.exe|TavinSound.dll"
+    "import_host|${bin}/import_host.exe"
+    # The soak, with a fixed seed so that a failure can be replayed (wine_soak.exe SEED
+    # COUNT). About 20 to 30 seconds under Wine.
+    "wine_soak|${bin}/wine_soak.exe|1|10000|TavinSound.dll"
+    # The demo host, built from the public header and the import library.
+    "tavinmix_list|${bin}/tavinmix.exe|list")
+  foreach(host IN LISTS hosts)
+    string(REPLACE "|" ";" host "${host}")
+    list(POP_FRONT host name)
+    add_test(NAME windows.${arch}.${name} COMMAND ${wine_run} run ${arch} ${wine} ${host})
+    set_tests_properties(windows.${arch}.${name} PROPERTIES
+      FIXTURES_REQUIRED tavin_wine_${arch} TIMEOUT 300 RESOURCE_LOCK tavin_wine_${arch}
+      SKIP_RETURN_CODE 77 ENVIRONMENT ${loader_variable}=${loader})
+  endforeach()
+  # tavinmix.exe lists both endpoints: two headings, and identifiers in braces.
+  set_tests_properties(windows.${arch}.tavinmix_list PROPERTIES
+    PASS_REGULAR_EXPRESSION "Playback endpoints.*[{].*Recording endpoints.*[{]")
+endfunction()
+
+_tavin_windows_arch(x86 i686-w64-mingw32 g++-mingw-w64-i686 /usr/lib/wine/wine
+                    "wine32:i386 (after dpkg --add-architecture i386)")
+_tavin_windows_arch(x64 x86_64-w64-mingw32 g++-mingw-w64-x86-64 /usr/lib/wine/wine64 wine64)
+
+# The probe itself, on every machine: a loader the kernel cannot execute gives the skip and
+# its one-line reason, an absent one names its package.
+add_test(NAME windows.skip_probe
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/skip_probe_test.sh ${_tavin_win_run}
+                 ${CMAKE_BINARY_DIR}/windows-skip-probe)

@@ -1,25 +1,37 @@
-# Settings of the 32-bit Windows build (included by the top-level CMakeLists.txt on WIN32,
-# before src/ is added). The toolchain is cmake/mingw-w64-i686.cmake.
+# Settings of the Windows builds (included by the top-level CMakeLists.txt on WIN32, before
+# src/ is added): 32-bit (x86, toolchain cmake/mingw-w64-i686.cmake) or 64-bit (x64, toolchain
+# cmake/mingw-w64-x86_64.cmake), from the same sources.
 
-if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
-  message(FATAL_ERROR "TavinSound.dll is a 32-bit library: use cmake/mingw-w64-i686.cmake")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(TAVIN_WINDOWS_ARCH x86)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TAVIN_WINDOWS_ARCH x64)
+else()
+  message(FATAL_ERROR "TavinSound.dll is built for x86 or x64: use cmake/mingw-w64-i686.cmake "
+                      "or cmake/mingw-w64-x86_64.cmake")
 endif()
 
-# Levels are single-precision decibels and the percent scale rounds to single precision at
-# each step. x87 arithmetic keeps intermediates in extended precision, which changes some
-# readings; with SSE2 every float operation is rounded as written, as on the other builds.
-add_compile_options(-msse2 -mfpmath=sse)
+if(TAVIN_WINDOWS_ARCH STREQUAL "x86")
+  # Levels are single-precision decibels and the percent scale rounds to single precision at
+  # each step. x87 arithmetic keeps intermediates in extended precision, which changes some
+  # readings; with SSE2 every float operation is rounded as written, as on the other builds
+  # (x64 has no other floating-point unit to choose).
+  add_compile_options(-msse2 -mfpmath=sse)
 
-# A host may call with the stack aligned to 4 bytes only (all the 32-bit Windows ABI
-# promises): functions that need more realign it themselves. mingw-w64's GCC assumes this by
-# default; it is stated here so that no other default can change it.
-add_compile_options(-mincoming-stack-boundary=2)
+  # A host may call with the stack aligned to 4 bytes only (all the 32-bit Windows ABI
+  # promises): functions that need more realign it themselves. mingw-w64's GCC assumes this
+  # by default; it is stated here so that no other default can change it. (x64 callers keep
+  # 16 bytes.)
+  add_compile_options(-mincoming-stack-boundary=2)
+endif()
 
 # The DLL imports system DLLs only: the GCC and C++ runtimes are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The DLL and every program beside it in bin/ (Windows finds a DLL next to the program that
-# loads it); the import library in lib/.
+# loads it); the import library in lib/. One build tree holds one architecture; the install
+# tree keeps them apart as the Windows SDKs do, a folder per architecture: bin/x86, bin/x64,
+# lib/x86, lib/x64, and one include/.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
@@ -43,7 +55,7 @@ function(_tavin_strip_shipped_dll)
     message(FATAL_ERROR "cmake/windows.cmake: no target tavinsound to strip")
   endif()
   if(NOT CMAKE_STRIP)
-    message(FATAL_ERROR "cmake/windows.cmake: no strip program for the DLL (i686-w64-mingw32-strip)")
+    message(FATAL_ERROR "cmake/windows.cmake: no strip program for the DLL (${TAVIN_MINGW_TRIPLE}-strip)")
   endif()
   set_property(TARGET tavinsound PROPERTY CXX_LINKER_LAUNCHER
                sh ${PROJECT_SOURCE_DIR}/scripts/windows-strip-link.sh ${CMAKE_STRIP})

@@ -2,7 +2,8 @@
 # Builds the benchmarks (Release, build/bench), runs them once with JSON output and prints the
 # report: every accessor against its bare platform calls, allocations per accessor call, open
 # and restoring close on generated topologies of 100 to 10,000 parts, the device listing, and
-# the size of TavinSound.dll when it has been built. Extra arguments go to the benchmark binary.
+# the size of each TavinSound.dll (x86 and x64) that has been built. Extra arguments go to the
+# benchmark binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

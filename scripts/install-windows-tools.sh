@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the Windows side needs on Debian: the mingw-w64 i686 cross compiler and Wine
-# with its 32-bit loader (wine32:i386, hence the i386 architecture). Idempotent: adds the
+# Installs what the Windows side needs on Debian: the mingw-w64 cross compilers for both
+# architectures (i686 for the 32-bit DLL, x86_64 for the 64-bit one) and Wine with both
+# loaders (wine32:i386, hence the i386 architecture, and wine64). Idempotent: adds the
 # architecture only if it is missing, runs apt-get update only when a package has to be
 # installed and the package lists cannot provide it, and does nothing when all is there.
 # Uses sudo when not run as root.
+#
+# Installing wine32 does not mean this machine can run it: some kernels execute no 32-bit
+# programs. The build probes that when it is configured (cmake/windows-tests.cmake) and skips
+# the 32-bit Wine tests there, with the reason.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 wine wine32:i386)
+packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Windows side into build/windows (or $1) and checks it: the DLL as a file
-# (tests/windows/check_dll.py), then the test hosts and tavinmix.exe under Wine, in a private
-# prefix kept in build/windows/wine. The Linux build's CTest runs the same checks
+# Builds the Windows side for both architectures (build/windows for x86, build/windows-x64 for
+# x64) and checks each: the DLL as a file (tests/windows/check_dll.py), then the test hosts and
+# tavinmix.exe under Wine, in a private prefix per architecture kept beside its build. An
+# architecture whose Wine this machine cannot run (tests/windows/run_wine.sh probe) has its
+# Wine checks skipped, with the reason. The Linux build's CTest runs the same checks
 # (cmake/windows-tests.cmake); this is the stand-alone way.
+#
+#   windows-test.sh [x86|x64]     one architecture only
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$root/build/windows}
-
-"$root/scripts/windows-build.sh" "$build"
+arches=(x86 x64)
+[ $# -gt 0 ] && arches=("$1")
 
 failures=0
 step() {
@@ -18,19 +21,39 @@ step() {
 }
 
 run=$root/tests/windows/run_wine.sh
-step "the DLL as a file" python3 "$root/tests/windows/check_dll.py" \
-  --dll "$build/bin/TavinSound.dll" --def "$root/src/api/tavinsound.def" \
-  --objects "$build/tavinsound-objects.txt" \
-  --symbols "$build/bin/TavinSound.debug.dll" --max-size 153600
-step "Wine prefix" sh "$run" setup "$build/wine"
-step "wine_host.exe" sh "$run" run "$build/wine" "$build/bin/wine_host.exe" TavinSound.dll
-step "import_host.exe" sh "$run" run "$build/wine" "$build/bin/import_host.exe"
-step "wine_soak.exe (seed 1, 10,000 calls)" \
-  sh "$run" run "$build/wine" "$build/bin/wine_soak.exe" 1 10000 TavinSound.dll
-step "tavinmix.exe list" sh "$run" run "$build/wine" "$build/bin/tavinmix.exe" list
+for arch in "${arches[@]}"; do
+  case $arch in
+    x86) build=$root/build/windows ;;
+    x64) build=$root/build/windows-x64 ;;
+    *) echo "usage: windows-test.sh [x86|x64]" >&2; exit 2 ;;
+  esac
+  "$root/scripts/windows-build.sh" "$arch" "$build"
+
+  step "$arch: the DLL as a file" python3 "$root/tests/windows/check_dll.py" --arch "$arch" \
+    --dll "$build/bin/TavinSound.dll" --def "$root/src/api/tavinsound.def" \
+    --objects "$build/tavinsound-objects.txt" \
+    --symbols "$build/bin/TavinSound.debug.dll" --max-size 153600
+
+  status=0
+  reason=$(bash "$run" probe "$arch") || status=$?
+  echo "$reason"
+  if [ "$status" -eq 77 ]; then
+    continue
+  elif [ "$status" -ne 0 ]; then
+    failures=$((failures + 1))
+    continue
+  fi
+  wine=$build/wine
+  step "$arch: Wine prefix" bash "$run" setup "$arch" "$wine"
+  step "$arch: wine_host.exe" bash "$run" run "$arch" "$wine" "$build/bin/wine_host.exe" TavinSound.dll
+  step "$arch: import_host.exe" bash "$run" run "$arch" "$wine" "$build/bin/import_host.exe"
+  step "$arch: wine_soak.exe (seed 1, 10,000 calls)" \
+    bash "$run" run "$arch" "$wine" "$build/bin/wine_soak.exe" 1 10000 TavinSound.dll
+  step "$arch: tavinmix.exe list" bash "$run" run "$arch" "$wine" "$build/bin/tavinmix.exe" list
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Windows check(s) failed"
   exit 1
 fi
-echo "all Windows checks passed"
+echo "all Windows checks that this machine can run passed"

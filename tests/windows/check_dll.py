@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the built TavinSound.dll as a file, with the mingw-w64 binutils:
+"""Checks a built TavinSound.dll (x86 or x64) as a file, with the mingw-w64 binutils:
 
   exports   exactly the 44 names of src/api/tavinsound.def, undecorated, each at its ordinal
             (read from `objdump -p`);
@@ -18,9 +18,13 @@
             point and every loaded section's address, size and contents; the load-time code is
             then named from the copy's symbols. With --max-size: the DLL's size in bytes.
 
-Usage: check_dll.py --dll TavinSound.dll --def tavinsound.def [--objects list.txt]
-                    [--symbols TavinSound.debug.dll] [--max-size BYTES]
+Usage: check_dll.py --dll TavinSound.dll --def tavinsound.def [--arch x86|x64]
+                    [--objects list.txt] [--symbols TavinSound.debug.dll] [--max-size BYTES]
                     [--objdump i686-w64-mingw32-objdump] [--nm i686-w64-mingw32-nm]
+
+--arch says which image is expected (x86, the default, or x64) and picks the binutils of that
+target unless --objdump and --nm name others. The names are the same on both: the x86 .def
+carries the stdcall decoration, which the DLL's export table drops.
 
 One line per check, then "N passed, N failed"; exit status 1 on any failure.
 """
@@ -33,8 +37,19 @@ import sys
 ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "propsys.dll",
                    "user32.dll", "advapi32.dll"}
 FORBIDDEN_IMPORTS = re.compile(r"^(libgcc|libstdc\+\+|libwinpthread)", re.IGNORECASE)
-RUNTIME_TLS_CALLBACKS = {"___dyn_tls_init@12", "___dyn_tls_dtor@12"}
-RUNTIME_CONSTRUCTORS = {"_register_frame_ctor"}
+# Per architecture: the objdump name of the image format, the binutils' target prefix, the
+# size of a pointer, and the symbols of the runtime's load-time code as nm shows them (x86 C
+# symbols carry a leading underscore, and the TLS callbacks are __stdcall).
+ARCHES = {
+    "x86": {"format": "pei-i386", "triple": "i686-w64-mingw32", "pointer": 4,
+            "tls": {"___dyn_tls_init@12", "___dyn_tls_dtor@12"},
+            "constructors": {"_register_frame_ctor"},
+            "ctor_list": "___CTOR_LIST__", "dtor_list": "___DTOR_LIST__"},
+    "x64": {"format": "pei-x86-64", "triple": "x86_64-w64-mingw32", "pointer": 8,
+            "tls": {"__dyn_tls_init", "__dyn_tls_dtor"},
+            "constructors": {"register_frame_ctor"},
+            "ctor_list": "__CTOR_LIST__", "dtor_list": "__DTOR_LIST__"},
+}
 LOAD_TIME_SECTIONS = re.compile(r"^\.(ctors|dtors|init_array|fini_array|tls|CRT\$X[CILPT])")
 EXIT_HANDLERS = re.compile(r"^_{0,3}(atexit|_?onexit|cxa_atexit|cxa_thread_atexit\w*)$")
 
@@ -98,9 +113,16 @@ class Image:
         self.symbol_table, self.symbol_count = struct.unpack_from("<II", self.data, pe + 12)
         optional_size = struct.unpack_from("<H", self.data, pe + 20)[0]
         optional = pe + 24
+        # PE32 (0x10b) or PE32+ (0x20b): a 64-bit image base, and pointers of 8 bytes.
+        self.wide = struct.unpack_from("<H", self.data, optional)[0] == 0x20B
+        self.pointer = 8 if self.wide else 4
         self.entry_point = struct.unpack_from("<I", self.data, optional + 16)[0]
-        self.image_base = struct.unpack_from("<I", self.data, optional + 28)[0]
-        self.directories = optional + 96
+        if self.wide:
+            self.image_base = struct.unpack_from("<Q", self.data, optional + 24)[0]
+            self.directories = optional + 112
+        else:
+            self.image_base = struct.unpack_from("<I", self.data, optional + 28)[0]
+            self.directories = optional + 96
         self.sections = []
         self.headers = []  # (name, rva, virtual size, characteristics, contents)
         for i in range(sections):
@@ -131,22 +153,23 @@ class Image:
     def directory(self, index):
         return struct.unpack_from("<II", self.data, self.directories + 8 * index)
 
-    def dword_at_va(self, va):
+    def pointer_at_va(self, va):
         rva = va - self.image_base
         for start, size, offset in self.sections:
             if start <= rva < start + size:
-                return struct.unpack_from("<I", self.data, offset + rva - start)[0]
+                return struct.unpack_from("<Q" if self.wide else "<I", self.data,
+                                          offset + rva - start)[0]
         raise ValueError(f"address {va:#x} is in no section")
 
     def pointer_list(self, va):
         """The non-zero pointers from va up to the terminating 0."""
         pointers = []
         while True:
-            value = self.dword_at_va(va)
+            value = self.pointer_at_va(va)
             if value == 0:
                 return pointers
             pointers.append(value)
-            va += 4
+            va += self.pointer
 
 
 def symbol_table(nm, path):
@@ -192,7 +215,7 @@ def check_stripped(args, image):
     return not differences
 
 
-def check_load_time_code(args):
+def check_load_time_code(args, arch):
     image = Image(args.dll)
     symbols_from = args.dll
     if args.symbols:
@@ -208,23 +231,25 @@ def check_load_time_code(args):
     def names(addresses):
         return [sorted(by_address.get(a, {f"{a:#x}"}))[0] for a in addresses]
 
+    # The TLS directory's fourth field (after the raw data's start and end and the index's
+    # address, each a pointer) is the address of the callback list.
     tls_rva, tls_size = image.directory(9)
     callbacks = []
     if tls_size:
-        callbacks_va = image.dword_at_va(image.image_base + tls_rva + 12)
+        callbacks_va = image.pointer_at_va(image.image_base + tls_rva + 3 * image.pointer)
         callbacks = names(image.pointer_list(callbacks_va)) if callbacks_va else []
-    own = [c for c in callbacks if c not in RUNTIME_TLS_CALLBACKS]
+    own = [c for c in callbacks if c not in arch["tls"]]
     check(not own, "TLS callbacks are the mingw-w64 runtime's only: " + (", ".join(callbacks)
                                                                           or "none"),
           "not the runtime's: " + ", ".join(own))
 
-    for label, symbol, allowed in (("constructor", "___CTOR_LIST__", RUNTIME_CONSTRUCTORS),
-                                   ("destructor", "___DTOR_LIST__", set())):
+    for label, symbol, allowed in (("constructor", arch["ctor_list"], arch["constructors"]),
+                                   ("destructor", arch["dtor_list"], set())):
         if symbol not in by_name:
             check(False, f"static {label} list found", f"no {symbol}")
             continue
         # The list starts with -1 (or a count) and ends with 0.
-        entries = names(image.pointer_list(by_name[symbol] + 4))
+        entries = names(image.pointer_list(by_name[symbol] + image.pointer))
         own = [e for e in entries if e not in allowed]
         check(not own, f"static {label}s are the runtime's only: " + (", ".join(entries)
                                                                        or "none"),
@@ -259,9 +284,13 @@ def main():
     parser.add_argument("--objects")
     parser.add_argument("--symbols", help="the unstripped copy of the DLL (same link)")
     parser.add_argument("--max-size", type=int, help="largest size of the DLL in bytes")
-    parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
-    parser.add_argument("--nm", default="i686-w64-mingw32-nm")
+    parser.add_argument("--arch", choices=sorted(ARCHES), default="x86")
+    parser.add_argument("--objdump")
+    parser.add_argument("--nm")
     args = parser.parse_args()
+    arch = ARCHES[args.arch]
+    args.objdump = args.objdump or arch["triple"] + "-objdump"
+    args.nm = args.nm or arch["triple"] + "-nm"
 
     try:
         dump = run(args.objdump, "-p", args.dll)
@@ -269,7 +298,8 @@ def main():
         check(False, f"{args.dll} can be read by {args.objdump}", str(error))
         print(f"{passed} passed, {failed} failed")
         return 1
-    check("file format pei-i386" in dump, "the DLL is a 32-bit x86 PE image")
+    bits = "64-bit x64" if args.arch == "x64" else "32-bit x86"
+    check(f"file format {arch['format']}\n" in dump, f"the DLL is a {bits} PE image")
 
     expected = expected_exports(args.def_file)
     check(len(expected) == 44, f"the module definition lists 44 exports ({len(expected)})")
@@ -294,7 +324,7 @@ def main():
           "imports system DLLs only: " + ", ".join(imported),
           "not allowed: " + ", ".join(sorted(set(forbidden + unknown))))
 
-    check_load_time_code(args)
+    check_load_time_code(args, arch)
 
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1

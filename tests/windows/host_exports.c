@@ -11,8 +11,11 @@ struct Export exports[EXPORT_COUNT + 1] = {
 };
 
 uint32_t call_count;
-void *volatile probe_entry = (void *)probe_thunk;
 int probe_result;
+
+#if TAVIN_STDCALL_PROBE
+
+void *volatile probe_entry = (void *)probe_thunk;
 
 /* The stack the export is called on is moved by 0, 4, 8 and 12 bytes in turn. */
 void probe_arm(int ordinal) {
@@ -41,6 +44,19 @@ void probe_check(int ordinal) {
   }
   e->faults += fault;
 }
+
+#else
+
+void *volatile probe_entry;
+
+void probe_arm(int ordinal) {
+  probe_entry = exports[ordinal].address;
+  ++call_count;
+}
+
+void probe_check(int ordinal) { ++exports[ordinal].calls; }
+
+#endif
 
 int probe_finish(int ordinal) {
   probe_check(ordinal);

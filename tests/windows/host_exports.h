@@ -1,10 +1,12 @@
 /* The 44 exports as a Windows test host sees them: names, ordinals and argument sizes, and the
- * CALL macros that call an export through its __stdcall pointer type from the public header,
- * by way of the stack probe of stdcall_probe.h. Shared by wine_host.c and wine_soak.c.
+ * CALL macros that call an export through its pointer type from the public header. Shared by
+ * wine_host.c and wine_soak.c.
  *
  * A host fills exports[ordinal].address (GetProcAddress) before its first call; every call
- * then counts in exports[ordinal].calls, and one that breaks the calling convention is
- * reported on its own line and counted in exports[ordinal].faults. */
+ * then counts in exports[ordinal].calls. On x86 the call goes by way of the stack probe of
+ * stdcall_probe.h, and one that breaks the __stdcall convention is reported on its own line
+ * and counted in exports[ordinal].faults. x64 has one calling convention, which the compiler
+ * keeps on both sides: there the call is made directly and faults stays 0. */
 #ifndef TAVIN_HOST_EXPORTS_H
 #define TAVIN_HOST_EXPORTS_H
 
@@ -12,9 +14,14 @@
 
 #include <tavinsound.h>
 
+#if defined(__i386__)
 #include "stdcall_probe.h"
+#define TAVIN_STDCALL_PROBE 1
+#else
+#define TAVIN_STDCALL_PROBE 0
+#endif
 
-/* name, ordinal, bytes of arguments (the stdcall decoration) */
+/* name, ordinal, bytes of arguments on x86 (the stdcall decoration) */
 #define TAVIN_EXPORTS(X)            \
   X(GetMasterVolume, 1, 4)          \
   X(SetMasterVolume, 2, 8)          \
@@ -87,9 +94,10 @@ void probe_arm(int ordinal);
 void probe_check(int ordinal);
 int probe_finish(int ordinal);
 
-/* Calls an export through its stdcall pointer type from the public header. The thunk's
- * address is read from a volatile object, so the compiler knows nothing of the callee but the
- * pointer type: the call is made exactly as a host makes it. */
+/* Calls an export through its pointer type from the public header (on x86 the probe's thunk,
+ * on x64 the export itself). The address is read from a volatile object, so the compiler
+ * knows nothing of the callee but the pointer type: the call is made exactly as a host makes
+ * it. */
 extern void *volatile probe_entry;
 extern int probe_result;
 #define CALL(name, ...)                                                                \

@@ -4,8 +4,8 @@
  *   wine_host.exe path\to\TavinSound.dll
  *
  * It loads the DLL as a host does (LoadLibrary, GetProcAddress by name and by ordinal) and
- * calls every export through its __stdcall pointer type from the public header, via the
- * stack probe of stdcall_probe.h. What it expects is what the library does on the platform
+ * calls every export through its pointer type from the public header, on x86 via the stack
+ * probe of stdcall_probe.h (the same source builds the 32-bit and the 64-bit host). What it expects is what the library does on the platform
  * Wine gives it here: a null ALSA device, so one render and one capture endpoint, each with an
  * endpoint volume whose master level and mute work (range -100..0 dB, S_FALSE for a mute that
  * does not change) but whose channel calls answer E_NOTIMPL, and no device topology (its
@@ -528,11 +528,13 @@ static void check_conventions(void) {
     if (exports[ordinal].faults != 0) ++faulty;
   }
   check(uncalled == 0, got("%d not called", uncalled),
-        "every export was called through its __stdcall pointer");
+        "every export was called through its pointer type from the header");
+#if TAVIN_STDCALL_PROBE
   check(faulty == 0, got("%d exports at fault", faulty),
         "all %u calls removed exactly their arguments and kept EBX, ESI, EDI, EBP, the x87 "
         "state and MXCSR's controls, at stack alignments 16n+0/4/8/12",
         call_count);
+#endif
 }
 
 int main(int argc, char **argv) {

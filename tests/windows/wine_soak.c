@@ -7,8 +7,9 @@
  * names, texts that match nothing, long texts), OpenDefaultDevices, the virtual device's open
  * and close, closes with and without restore, the listing calls with indexes in and out of
  * range, and every accessor with values in and out of range (percentages from INT_MIN to
- * INT_MAX, mute states beyond 0 and 1, NaN and infinite levels). Every call goes through the
- * stack probe (host_exports.h), so a call that breaks the calling convention is reported too.
+ * INT_MAX, mute states beyond 0 and 1, NaN and infinite levels). On x86 every call goes
+ * through the stack probe (host_exports.h), so a call that breaks the calling convention is
+ * reported too.
  *
  * Each result and status is checked twice: against what the interface allows at all (statuses
  * 0..3, GetEQRange 0, 1 or 3, OpenSoundCard 0..7, the setters of switches 0, the mid-range
@@ -879,10 +880,14 @@ static void report_calls(void) {
     if (exports[ordinal].faults != 0) ++faulty;
   }
   check(uncalled == 0, "every export was called (%d not)", uncalled);
+#if TAVIN_STDCALL_PROBE
   check(faulty == 0,
         "all %u calls removed exactly their arguments and kept EBX, ESI, EDI, EBP, the x87 "
         "state and MXCSR's controls (%d exports at fault)",
         call_count, faulty);
+#else
+  (void)faulty; /* x64: one calling convention, nothing to probe */
+#endif
 }
 
 int main(int argc, char **argv) {
