@@ -54,16 +54,17 @@ class ComPtr {
   T* ptr_ = nullptr;
 };
 
-// The requests that hand back an interface chosen by identifier, typed: T names the interface
-// and its identifier both. `out` must be empty; it holds the reference when the call gives
-// one. Each returns the platform's result.
 namespace detail {
+// The untyped out-parameter of the requests below; nothing else hands a holder out as void**.
 template <class T>
 void** ReceiveAs(ComPtr<T>& out) {
   return reinterpret_cast<void**>(out.Receive());
 }
 }  // namespace detail
 
+// The requests that hand back an interface chosen by identifier, typed: T names the interface
+// and its identifier both. `out` must be empty; it holds the reference when the call gives
+// one. Each returns the platform's result.
 template <class T>
 HRESULT QueryInterfaceInto(IUnknown* object, ComPtr<T>& out) {
   return object->QueryInterface(InterfaceId<T>::Get(), detail::ReceiveAs(out));
