@@ -1,164 +1,269 @@
 #include "args.h"
 
+#include <array>
 #include <vector>
+
+#include "commands.h"
+#include "text.h"
 
 namespace tavinmix {
 namespace {
 
-constexpr std::string_view kUsage =
-    R"(usage:
-  tavinmix [demo]                     the demo on the built-in reference card
-  tavinmix list [--card FILE]         the active playback and recording endpoints
-  tavinmix [OPTIONS] get CONTROL      print one control's value
-  tavinmix [OPTIONS] set CONTROL VALUE
-  tavinmix [OPTIONS] mixer            print every control
-  tavinmix topology [--card FILE] [playback [TEXT] | capture [TEXT]] [--dot]
-                                      the adapter topology and which part fills each slot
-options of get, set and mixer:
-  --card FILE              load this card into the simulator first
-  --save FILE              write the card as it stands at the end to FILE
-  --open PLAY,MIC,LINE     open the devices whose identifiers contain these texts
-                           (an empty text skips that device)
-  --defaults               open the default devices (what happens without --open)
-  --virtual TEXT           open the virtual device (needed by virtual and virtual-mute)
-controls:
-  master master-mute line-monitor line-monitor-mute mic-monitor mic-monitor-mute
-  mic-record line-record mic-boost no-monitor bass treble midrange mic-boost-level
-  virtual virtual-mute
-values: volumes in whole percent (0-100), tone levels in dB, the boost level in whole dB,
-switches on or off.
-)";
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  unsigned set;  // the OptionSet bit a command must have to take it
+};
 
-std::string ControlList() {
-  std::string names;
-  for (const auto& info : AllControls()) {
-    if (!names.empty()) names += ", ";
-    names += info.name;
+constexpr std::array<OptionSpec, 10> kOptions{{
+    {"--card", true, kCardOption},
+    {"--save", true, kSaveOption},
+    {"--open", true, kDeviceOptions},
+    {"--play", true, kDeviceOptions},
+    {"--mic", true, kDeviceOptions},
+    {"--line", true, kDeviceOptions},
+    {"--defaults", false, kDeviceOptions},
+    {"--virtual", true, kDeviceOptions},
+    {"--json", false, kJsonOption},
+    {"--dot", false, kDotOption},
+}};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const auto& option : kOptions) {
+    if (option.name == name) return &option;
   }
-  return names;
+  return nullptr;
 }
+
+std::string Quote(std::string_view text) { return "\"" + EscapeControls(text) + "\""; }
 
 ParsedArgs Fail(std::string error) { return {std::nullopt, std::move(error)}; }
 
-}  // namespace
+// Whether the option with this name is among those given.
+bool Given(const std::vector<std::pair<const OptionSpec*, std::string>>& given,
+           std::string_view name) {
+  for (const auto& [option, value] : given) {
+    if (option->name == name) return true;
+  }
+  return false;
+}
 
-std::string_view UsageText() { return kUsage; }
+// Puts the given options into `options`; false with `error` where they contradict each other.
+bool ApplyOptions(const std::vector<std::pair<const OptionSpec*, std::string>>& given,
+                  Options& options, std::string& error) {
+  const bool roles = Given(given, "--play") || Given(given, "--mic") || Given(given, "--line");
+  if (Given(given, "--open") && (roles || Given(given, "--defaults"))) {
+    error = "--open names all three devices: give it alone, or --play, --mic and --line";
+    return false;
+  }
+  if (Given(given, "--defaults") && roles) {
+    error = "--defaults and --play, --mic or --line exclude each other";
+    return false;
+  }
+  if (options.json && options.dot) {
+    error = "--json and --dot exclude each other";
+    return false;
+  }
+  auto& roleTexts = options.devices.roles;
+  for (const auto& [option, value] : given) {
+    const std::string_view name = option->name;
+    if (name == "--card") {
+      options.card = value;
+    } else if (name == "--save") {
+      options.save = value;
+    } else if (name == "--virtual") {
+      options.devices.virtualText = value;
+    } else if (name == "--play") {
+      roleTexts[0] = value;
+    } else if (name == "--mic") {
+      roleTexts[1] = value;
+    } else if (name == "--line") {
+      roleTexts[2] = value;
+    } else if (name == "--open") {
+      // PLAY,MIC,LINE: an empty or missing text leaves that device closed.
+      std::array<std::string, 3> texts;
+      std::size_t field = 0;
+      for (char c : value) {
+        if (c != ',') {
+          texts[field].push_back(c);
+        } else if (++field == texts.size()) {
+          error = "--open takes at most three texts: PLAY,MIC,LINE";
+          return false;
+        }
+      }
+      for (std::size_t i = 0; i < texts.size(); ++i) roleTexts[i] = texts[i];
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 ParsedArgs ParseArgs(std::span<const std::string_view> args) {
   Options options;
   std::vector<std::string_view> words;
-  // Which options were given, to check them against the command afterwards.
-  bool scriptOption = false;  // --save, --open, --defaults, --virtual
+  std::vector<std::pair<const OptionSpec*, std::string>> given;
+  bool optionsEnd = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return std::string(args[++i]);
-    };
-    if (arg == "--help" || arg == "-h" || arg == "help") {
-      options.command = Command::Help;
+    if (optionsEnd || arg.size() < 2 || arg.front() != '-') {
+      words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    // --name VALUE or --name=VALUE.
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionSpec* option = arg.starts_with("--") ? FindOption(name) : nullptr;
+    if (!option) {
+      // The value of `set CONTROL VALUE` may start with a dash: "set bass -6", "set master -5%".
+      if (words.size() == 2 && words.front() == "set") {
+        words.push_back(arg);
+        continue;
+      }
+      return Fail("unknown option " + Quote(arg) + " (tavinmix --help lists them)");
+    }
+    std::string value;
+    if (equals != std::string_view::npos) {
+      if (!option->takesValue) return Fail(std::string(name) + " takes no value");
+      value = std::string(arg.substr(equals + 1));
+    } else if (option->takesValue) {
+      if (i + 1 >= args.size()) return Fail("option " + std::string(name) + " needs a value");
+      value = std::string(args[++i]);
+    }
+    if (Given(given, name)) return Fail(std::string(name) + " is given twice");
+    if (name == "--json") options.json = true;
+    if (name == "--dot") options.dot = true;
+    given.emplace_back(option, std::move(value));
+  }
+  if (options.version) return {options, ""};
+
+  // The command: the first word; help about a command: "help set", "set --help".
+  const std::string_view name = words.empty() ? "demo" : words.front();
+  options.command = FindCommand(name);
+  if (!options.command) {
+    if (options.help) {
+      options.command = nullptr;
       return {options, ""};
     }
-    if (arg == "--card" || arg == "--save" || arg == "--open" || arg == "--virtual") {
-      auto text = value();
-      if (!text) return Fail("option " + std::string(arg) + " needs a value");
-      if (arg == "--card") {
-        options.card = *text;
-      } else if (arg == "--save") {
-        options.save = *text;
-        scriptOption = true;
-      } else if (arg == "--virtual") {
-        options.virtualText = *text;
-        scriptOption = true;
-      } else {
-        std::array<std::string, 3> texts;
-        std::size_t field = 0;
-        for (char c : *text) {
-          if (c != ',') {
-            texts[field].push_back(c);
-          } else if (++field == texts.size()) {
-            return Fail("--open takes at most three texts: PLAY,MIC,LINE");
-          }
-        }
-        options.open = texts;
-        scriptOption = true;
-      }
-    } else if (arg == "--defaults") {
-      options.defaults = true;
-      scriptOption = true;
-    } else if (arg == "--dot") {
-      options.dot = true;
-    } else if (arg.size() > 1 && arg.front() == '-' && !(arg[1] >= '0' && arg[1] <= '9') &&
-               arg[1] != '.') {
-      // A negative number is a value ("set bass -6"); any other dash word is an option.
-      return Fail("unknown option " + std::string(arg));
-    } else {
-      words.push_back(arg);
+    std::string names;
+    for (const auto& command : Commands()) {
+      names += (names.empty() ? "" : ", ") + std::string(command.name);
     }
+    return Fail("unknown command " + Quote(name) + " (commands: " + names + ")");
   }
-  if (options.open && options.defaults) return Fail("--open and --defaults exclude each other");
+  if (options.help) {
+    if (words.empty()) options.command = nullptr;  // tavinmix --help: the general help
+    return {options, ""};
+  }
 
-  const std::string_view command = words.empty() ? "demo" : words.front();
-  const auto rest = std::span(words).subspan(words.empty() ? 0 : 1);
-  if (command == "demo") {
-    options.command = Command::Demo;
-    if (!rest.empty()) return Fail("demo takes no arguments");
-    if (options.card || scriptOption || options.dot) {
-      return Fail("demo runs on the built-in reference card and takes no options");
+  for (const auto& [option, value] : given) {
+    if (!(options.command->options & option->set)) {
+      return Fail(std::string(option->name) + " does not apply to " +
+                  std::string(options.command->name) + " (tavinmix help " +
+                  std::string(options.command->name) + ")");
     }
-  } else if (command == "list") {
-    options.command = Command::List;
-    if (!rest.empty()) return Fail("list takes no arguments");
-    if (scriptOption || options.dot) return Fail("list takes only --card FILE");
-  } else if (command == "topology") {
-    options.command = Command::Topology;
-    if (scriptOption) return Fail("topology takes only --card FILE and --dot");
-    if (!rest.empty()) {
-      if (rest[0] == "capture") {
-        options.capture = true;
-      } else if (rest[0] != "playback") {
-        return Fail("topology looks at playback or capture, not \"" + std::string(rest[0]) +
-                    "\"");
-      }
-      if (rest.size() > 2) return Fail("topology takes one endpoint text at most");
-      if (rest.size() == 2) options.endpointText = std::string(rest[1]);
-    }
-  } else if (command == "get" || command == "set" || command == "mixer") {
-    options.command = command == "get" ? Command::Get
-                      : command == "set" ? Command::Set
-                                         : Command::Mixer;
-    if (options.dot) return Fail("--dot belongs to topology");
-    const std::size_t wanted = options.command == Command::Set   ? 2
-                               : options.command == Command::Get ? 1
-                                                                 : 0;
-    if (rest.size() != wanted) {
-      return Fail(options.command == Command::Set   ? "usage: set CONTROL VALUE"
-                  : options.command == Command::Get ? "usage: get CONTROL"
-                                                    : "mixer takes no arguments");
-    }
-    if (wanted > 0) {
-      const auto control = ControlByName(rest[0]);
-      if (!control) {
-        return Fail("unknown control \"" + std::string(rest[0]) + "\" (controls: " +
-                    ControlList() + ")");
-      }
-      options.control = *control;
-      if (IsVirtual(*control) && !options.virtualText) {
-        return Fail(std::string(rest[0]) + " needs --virtual TEXT (a part of the endpoint's identifier)");
-      }
-    }
-    if (options.command == Command::Set) {
-      std::string error;
-      const auto value = ParseValue(Info(options.control).unit, rest[1], error);
-      if (!value) return Fail(std::string(rest[0]) + ": " + error);
-      options.value = *value;
-    }
-  } else {
-    return Fail("unknown command \"" + std::string(command) +
-                "\" (commands: demo, list, get, set, mixer, topology)");
   }
+  std::string error;
+  if (!ApplyOptions(given, options, error)) return Fail(error);
+  const auto rest = std::span(words).subspan(words.empty() ? 0 : 1);
+  if (!options.command->parse(rest, options, error)) return Fail(error);
   return {options, ""};
+}
+
+bool ParseNoArguments(std::span<const std::string_view> words, Options& options,
+                      std::string& error) {
+  if (words.empty()) return true;
+  error = std::string(options.command->name) + " takes no arguments, not " + Quote(words[0]);
+  return false;
+}
+
+namespace {
+
+bool ParseControl(std::string_view word, Options& options, std::string& error) {
+  const auto control = ControlByName(word);
+  if (!control) {
+    error = "unknown control " + Quote(word) + " (controls: " + ControlNames() + ")";
+    return false;
+  }
+  options.control = *control;
+  if (IsVirtual(*control) && !options.devices.virtualText) {
+    error = std::string(Info(*control).name) +
+            " needs --virtual TEXT (the playback endpoint: #N, its name or a part of its "
+            "identifier)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseGet(std::span<const std::string_view> words, Options& options, std::string& error) {
+  if (words.size() != 1) {
+    error = "usage: tavinmix get CONTROL (tavinmix help get)";
+    return false;
+  }
+  return ParseControl(words[0], options, error);
+}
+
+bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error) {
+  if (words.size() != 2) {
+    error = "usage: tavinmix set CONTROL VALUE (tavinmix help set)";
+    return false;
+  }
+  if (!ParseControl(words[0], options, error)) return false;
+  const auto request = ParseRequest(Info(options.control).kind, words[1], error);
+  if (!request) {
+    error = std::string(Info(options.control).name) + ": " + error;
+    return false;
+  }
+  options.request = *request;
+  return true;
+}
+
+bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error) {
+  if (words.empty()) return true;
+  const std::string direction = LowerAscii(words[0]);
+  if (direction == "capture") {
+    options.capture = true;
+  } else if (direction != "playback") {
+    error = "topology looks at playback or capture, not " + Quote(words[0]);
+    return false;
+  }
+  if (words.size() > 2) {
+    error = "topology takes one endpoint at most (#N, a name or a part of its identifier)";
+    return false;
+  }
+  if (words.size() == 2) options.endpointText = std::string(words[1]);
+  return true;
+}
+
+bool ParseHelp(std::span<const std::string_view> words, Options& options, std::string& error) {
+  options.help = true;
+  options.command = nullptr;
+  if (words.empty()) return true;
+  if (words.size() > 1) {
+    error = "usage: tavinmix help [COMMAND]";
+    return false;
+  }
+  options.command = FindCommand(words[0]);
+  if (!options.command) {
+    error = "no help on " + Quote(words[0]) + ": it is not a command (tavinmix help)";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tavinmix

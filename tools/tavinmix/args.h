@@ -1,30 +1,34 @@
-// The command line of tavinmix: what to run, on which card, with which devices.
+// The command line of tavinmix: which command, on which card, with which devices.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "controls.h"
+#include "devices.h"
+#include "values.h"
 
 namespace tavinmix {
 
-enum class Command { Demo, List, Get, Set, Mixer, Topology, Help };
+struct CommandSpec;
 
 struct Options {
-  Command command = Command::Demo;
-  std::optional<std::string> card;         // --card FILE: load this card first
-  std::optional<std::string> save;         // --save FILE: write the snapshot at the end
-  std::optional<std::array<std::string, 3>> open;  // --open PLAY,MIC,LINE
-  bool defaults = false;                   // --defaults (also what no --open means)
-  std::optional<std::string> virtualText;  // --virtual TEXT
-  bool dot = false;                        // topology --dot
-  bool capture = false;                    // topology capture
-  std::optional<std::string> endpointText; // topology playback|capture TEXT
-  Control control = Control::Master;       // get and set
-  double value = 0;                        // set
+  const CommandSpec* command = nullptr;
+  bool help = false;     // -h, --help, or the help command: print `command`'s help
+  bool version = false;  // --version
+
+  std::optional<std::string> card;  // --card FILE: this card file instead of the saved card
+  std::optional<std::string> save;  // --save FILE: write the card as it stands at the end
+  DeviceTexts devices;              // --open, --play, --mic, --line, --defaults, --virtual
+  bool json = false;                // --json
+  bool dot = false;                 // topology --dot
+
+  Control control = Control::Master;        // get and set
+  SetRequest request;                       // set
+  bool capture = false;                     // topology capture
+  std::optional<std::string> endpointText;  // topology playback|capture TEXT
 };
 
 // Either the options or a one-line reason why the command line is wrong.
@@ -35,6 +39,13 @@ struct ParsedArgs {
 
 ParsedArgs ParseArgs(std::span<const std::string_view> args);
 
-std::string_view UsageText();
+// The arguments after the command's name, for each kind of command. On a wrong command line
+// they return false and say why in `error`.
+bool ParseNoArguments(std::span<const std::string_view> words, Options& options,
+                      std::string& error);
+bool ParseGet(std::span<const std::string_view> words, Options& options, std::string& error);
+bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error);
+bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error);
+bool ParseHelp(std::span<const std::string_view> words, Options& options, std::string& error);
 
 }  // namespace tavinmix

@@ -97,21 +97,6 @@ CardGraph ParseCard(const json& card) {
   return graph;
 }
 
-const CardEndpoint* ResolveEndpoint(const CardGraph& graph, bool render,
-                                    const std::optional<std::string>& text) {
-  const CardEndpoint* first = nullptr;
-  for (const auto& endpoint : graph.endpoints) {
-    if (endpoint.render != render || !endpoint.active) continue;
-    if (text) {
-      if (LowerAscii(endpoint.id).find(LowerAscii(*text)) != std::string::npos) return &endpoint;
-      continue;
-    }
-    if (endpoint.isDefault) return &endpoint;
-    if (!first) first = &endpoint;
-  }
-  return first;
-}
-
 std::map<std::string, std::string> CardValues(const json& card) {
   std::map<std::string, std::string> values;
   for (const auto& e : card.value("endpoints", json::array())) {
@@ -130,7 +115,14 @@ std::map<std::string, std::string> CardValues(const json& card) {
 std::string EndpointKey(const std::string& id) { return "endpoint " + id; }
 
 std::string DisplayName(const std::optional<std::string>& name) {
-  return name ? *name : "(name unreadable)";
+  return name ? EscapeControls(*name) : "(name unreadable)";
+}
+
+const CardEndpoint* CardGraph::FindEndpoint(const std::string& id) const {
+  for (const auto& endpoint : endpoints) {
+    if (endpoint.id == id) return &endpoint;
+  }
+  return nullptr;
 }
 
 }  // namespace tavinmix

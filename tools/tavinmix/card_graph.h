@@ -55,23 +55,19 @@ struct CardGraph {
   std::map<std::string, Node> nodes;  // connectors and parts by id
 
   const Node* Find(const std::string& id) const;
+  const CardEndpoint* FindEndpoint(const std::string& id) const;
 };
 
 // Reads a card (a snapshot, so already checked by the simulator); a key of the wrong kind
 // throws nlohmann::json's type_error.
 CardGraph ParseCard(const nlohmann::json& card);
 
-// The endpoint a lookup by `text` finds: the first active endpoint of the direction whose
-// identifier contains the text (letters A to Z compared without case). Without a text, the
-// default endpoint of the direction: the one marked default, else the first active one.
-const CardEndpoint* ResolveEndpoint(const CardGraph& graph, bool render,
-                                    const std::optional<std::string>& text);
-
 // Every endpoint, connector and part of the card with its current values, as text to compare:
 // keys are EndpointKey(id) or the connector's or part's id.
 std::map<std::string, std::string> CardValues(const nlohmann::json& card);
 std::string EndpointKey(const std::string& id);
 
+// The name for a tree or a graph, its control characters escaped so that it keeps to its line.
 std::string DisplayName(const std::optional<std::string>& name);
 
 }  // namespace tavinmix

@@ -1,25 +1,50 @@
-// The subcommands of tavinmix. Each returns the process exit code: 0 done, 1 the library or
-// the simulator said no, 2 a bad command line.
+// The subcommands of tavinmix, one table: name, help, the options each takes, how it reads its
+// arguments and what runs it. Each returns the process exit code: 0 done, 1 the operation
+// failed (the library, the sound system or a file said no), 2 a wrong command line.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "args.h"
 
 namespace tavinmix {
 
+// The options a command takes, as bits.
+enum OptionSet : unsigned {
+  kCardOption = 1 << 0,     // --card
+  kSaveOption = 1 << 1,     // --save
+  kDeviceOptions = 1 << 2,  // --open, --play, --mic, --line, --defaults, --virtual
+  kJsonOption = 1 << 3,     // --json
+  kDotOption = 1 << 4,      // --dot
+};
+
+struct CommandSpec {
+  std::string_view name;
+  std::string_view summary;  // one line for the general help
+  std::string_view help;     // usage, what it does, its options and examples
+  unsigned options;          // OptionSet bits
+  bool (*parse)(std::span<const std::string_view> words, Options& options, std::string& error);
+  int (*run)(const Options& options);
+};
+
+std::span<const CommandSpec> Commands();
+const CommandSpec* FindCommand(std::string_view name);
+
+// The general help (no command), or the command's.
+std::string HelpText(const CommandSpec* command);
+std::string VersionText();
+
+int RunDemo(const Options& options);
 int RunList(const Options& options);
-int RunDemo();
-int RunScript(const Options& options);
+int RunGet(const Options& options);
+int RunSet(const Options& options);
+int RunMixer(const Options& options);
 int RunTopology(const Options& options);
-
-// Loads options.card when there is one; on failure says why on stderr and returns false.
-bool LoadCardOption(const Options& options);
-
-// Which devices an OpenSoundCard result says failed: "" for 0, else e.g. "playback, line input".
-std::string FailedDevices(int openResult);
-
-// The three names GetDeviceNames reports, as an aligned "Devices" section.
-std::string RenderDeviceNames();
+int RunReset(const Options& options);
+// Prints the help of options.command (the general help where there is none). Every request
+// for help comes here: `help COMMAND`, `COMMAND --help`, `--help`.
+int RunHelp(const Options& options);
 
 }  // namespace tavinmix

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "devices.h"
 #include "endpoints.h"
 #include "mixer_view.h"
 #include "simulator.h"
@@ -100,15 +101,15 @@ int OpenByTexts(const OpenTexts& texts) {
 
 }  // namespace
 
-int RunDemo() {
+int RunDemo(const Options&) {
   LoadReferenceCard();
   std::printf("tavinmix demo: TavinSound on %s\n",
               SimulatorAvailable() ? "the built-in reference card (simulated sound system)"
                                    : "this computer's sound system");
 
-  const EndpointLists lists = ListEndpoints();
+  const EndpointLists lists = LibraryEndpoints();
   Section("Endpoints (GetPlayBackDevice, GetRecordDevice)");
-  std::fputs(RenderEndpointLists(lists).c_str(), stdout);
+  std::fputs(RenderEndpointLists(lists, false).c_str(), stdout);
 
   Section("Open");
   const OpenTexts texts = ChooseOpenTexts(lists);
@@ -139,7 +140,7 @@ int RunDemo() {
     const auto& info = Info(change.control);
     const int status = WriteControl(change.control, change.value);
     if (!done.empty()) done += ", ";
-    done += std::string(info.name) + " " + FormatValue(info.unit, change.value);
+    done += std::string(info.name) + " " + FormatValue(info.kind, change.value);
     if (status == TAVIN_STATUS_OK) continue;
     if (!refused.empty()) refused += ", ";
     refused += std::string(info.name) + " (" + StatusName(status) + ")";
@@ -151,11 +152,11 @@ int RunDemo() {
   for (const Change& change : kChanges) {
     const auto& info = Info(change.control);
     const Reading& now = changed[static_cast<std::size_t>(change.control)].reading;
-    if (info.unit == Unit::Percent && now.status == TAVIN_STATUS_OK && now.value != change.value) {
+    if (info.kind == Kind::Volume && now.status == TAVIN_STATUS_OK && now.value != change.value) {
       std::printf("  %s was set to %s and reads %s: the level is kept in dB and read back as "
                   "a whole percent, rounded down\n",
-                  info.name.data(), FormatValue(info.unit, change.value).c_str(),
-                  FormatValue(info.unit, now.value).c_str());
+                  info.name.data(), FormatValue(info.kind, change.value).c_str(),
+                  FormatValue(info.kind, now.value).c_str());
     }
   }
 

@@ -1,5 +1,7 @@
 // tavinmix: the demo host of TavinSound and a mixer command line for scripts.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -10,8 +12,28 @@
 
 namespace {
 
+using namespace tavinmix;
+
+// Commands that need the simulated sound system, and the options that do.
+int RefuseWithoutSimulator(const Options& options) {
+  if (options.card || options.save) {
+    std::fprintf(stderr,
+                 "tavinmix: --card and --save need the simulated sound system (the "
+                 "Linux build)\n");
+    return 2;
+  }
+  const std::string_view name = options.command ? options.command->name : "";
+  if (name == "topology" || name == "reset") {
+    std::fprintf(stderr,
+                 "tavinmix: %s works on the simulated sound system: run it on the "
+                 "Linux build\n",
+                 name.data());
+    return 2;
+  }
+  return 0;
+}
+
 int Run(int argc, char** argv) {
-  using namespace tavinmix;
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const ParsedArgs parsed = ParseArgs(args);
   if (!parsed.options) {
@@ -19,35 +41,32 @@ int Run(int argc, char** argv) {
     return 2;
   }
   const Options& options = *parsed.options;
+  if (options.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+  if (options.help) return RunHelp(options);
   if (!SimulatorAvailable()) {
-    if (options.card || options.save) {
-      std::fprintf(stderr, "tavinmix: --card and --save need the simulated sound system (the "
-                           "Linux build)\n");
-      return 2;
-    }
-    if (options.command == Command::Topology) {
-      std::fprintf(stderr, "tavinmix: topology reads the card from the simulated sound system: "
-                           "run it on the Linux build\n");
-      return 2;
-    }
+    if (const int code = RefuseWithoutSimulator(options)) return code;
   }
-  switch (options.command) {
-    case Command::Help: std::fputs(UsageText().data(), stdout); return 0;
-    case Command::Demo: return RunDemo();
-    case Command::List: return RunList(options);
-    case Command::Get:
-    case Command::Set:
-    case Command::Mixer: return RunScript(options);
-    case Command::Topology: return RunTopology(options);
-  }
-  return 2;
+  return options.command->run(options);
+}
+
+// What was written to standard output must have arrived: a full disk or a closed pipe is a
+// failure of the run, not a success with lost output.
+int CheckOutput(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  const int error = errno;
+  std::fprintf(stderr, "tavinmix: cannot write the output: %s\n",
+               error ? std::strerror(error) : "write error");
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    return Run(argc, argv);
+    return CheckOutput(Run(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavinmix: %s\n", e.what());
   } catch (...) {

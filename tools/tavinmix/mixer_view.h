@@ -1,4 +1,4 @@
-// Reading every control of the library at once and printing it as the mixer table.
+// Reading every control of the library at once and printing it as the mixer table, or as JSON.
 #pragma once
 
 #include <optional>
@@ -9,14 +9,17 @@
 
 namespace tavinmix {
 
+class JsonWriter;
+
 struct MixerRow {
   Control control;
   Reading reading;
-  std::optional<std::string> range;
+  std::optional<Range> range;  // where the control reads and its range is known (ControlRange)
 };
 
 using Mixer = std::vector<MixerRow>;
 
+MixerRow ReadRow(Control control);
 Mixer ReadMixer();
 
 // How to mark rows that differ from another reading of the mixer.
@@ -28,12 +31,17 @@ struct Comparison {
   std::string suffix;
 };
 
-// The mixer as an aligned table with a header row, with the ranges (the first time a host
-// shows the mixer) or with `comparison`'s note on rows whose value or status differs from the
-// other reading.
-std::string RenderMixer(const Mixer& mixer, const Comparison& comparison = {});
+// The mixer as an aligned table with a header row, with the tone and boost ranges (the first
+// time a host shows the mixer) or with `comparison`'s note on rows whose value or status
+// differs from the other reading. `volumeDb` adds the column of each volume's level below the
+// top of its range.
+std::string RenderMixer(const Mixer& mixer, const Comparison& comparison = {},
+                        bool volumeDb = false);
 
 // "75 %" for an ok reading, "-" otherwise.
 std::string ReadingText(Control control, const Reading& reading);
+
+// One control as a JSON object: control, kind, unit, status, value, db, range.
+void WriteControlJson(JsonWriter& json, const MixerRow& row);
 
 }  // namespace tavinmix

@@ -16,17 +16,17 @@ std::map<std::string, std::string> CurrentValues() {
 
 // Values other than `current` that the control should take, nearest first.
 std::vector<double> ProbeValues(Control control, double current) {
-  switch (Info(control).unit) {
-    case Unit::Percent:
+  switch (Info(control).kind) {
+    case Kind::Volume:
       return {current <= 80 ? current + 20 : current - 20, current >= 50 ? 10.0 : 90.0};
-    case Unit::Switch: return {current != 0 ? 0.0 : 1.0};
-    case Unit::Decibel: {
+    case Kind::Switch: return {current != 0 ? 0.0 : 1.0};
+    case Kind::Tone: {
       double minimum = 0, maximum = 0, step = 0;
       (void)GetEQRange(&minimum, &maximum, &step);
       if (step <= 0) step = 1;
       return {current + step, current - step, current + 1, current - 1};
     }
-    case Unit::WholeDecibel: {
+    case Kind::BoostLevel: {
       int status = 0, minimum = 0, maximum = 0, step = 0;
       (void)GetMicSliderDetails(&status, &minimum, &maximum, &step);
       if (step <= 0) step = 1;

@@ -11,6 +11,10 @@ namespace tavinmix {
 // Latin-1, that byte is the character for every name below U+0100, so "é" comes back as 0xE9.
 std::string Latin1ToUtf8(std::string_view latin1);
 
+// The text with its control characters (C0, DEL and C1) written as escapes ("\n", "\t",
+// "\x1b", "\u0085"), so that a name or an argument stays on its line in a message or a tree.
+std::string EscapeControls(std::string_view utf8);
+
 // Columns a UTF-8 string takes on a terminal (one per code point; no wide characters here).
 std::size_t DisplayWidth(std::string_view utf8);
 

@@ -1,34 +1,32 @@
 // tavinmix topology: the adapter topology seen from one endpoint, as the library's scans walk
-// it, with the part that fills each slot of the library's state marked: upstream of the output
-// connector for playback (where the tone chain and the monitor branches are), and for capture
-// every connector of the adapter with what lies downstream of it (where the boost and the
-// line-input switch are). --dot writes the same as a Graphviz graph.
+// it, with each part marked with the controls (their get/set names) the library found on it:
+// upstream of the output connector for playback (where the tone chain and the monitor branches
+// are), and for capture every connector of the adapter with what lies downstream of it (where
+// the boost and the line-input switch are). --dot writes the same as a Graphviz graph, --json
+// as one JSON document.
 #include <tavinsim.h>
 #include <tavinsound.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "card_graph.h"
+#include "card_state.h"
 #include "commands.h"
+#include "devices.h"
 #include "endpoints.h"
+#include "json_writer.h"
 #include "slot_probe.h"
 #include "text.h"
 
 namespace tavinmix {
 namespace {
 
-constexpr Control kPlaybackControls[] = {
-    Control::Master,          Control::Bass,       Control::Treble,
-    Control::Midrange,        Control::LineMonitor, Control::LineMonitorMute,
-    Control::MicMonitor,      Control::MicMonitorMute};
-constexpr Control kCaptureControls[] = {Control::MicRecord, Control::LineRecord,
-                                        Control::MicBoost, Control::MicBoostLevel,
-                                        Control::NoMonitor};
-
-// Card object key -> the slots found on it.
+// Card object key -> the names of the controls found on it.
 using Marks = std::map<std::string, std::vector<std::string>>;
 
 std::string Join(const std::vector<std::string>& items, const char* separator) {
@@ -104,7 +102,8 @@ class TreeWriter {
     }
     const Node* peer = graph_.Find(*endpoint.connector);
     if (!peer) {
-      out_ += "└─ connected to \"" + *endpoint.connector + "\", which no adapter has\n";
+      out_ += "└─ connected to \"" + EscapeControls(*endpoint.connector) +
+              "\", which no adapter has\n";
       return;
     }
     connection_ = peer->id;
@@ -148,7 +147,7 @@ class TreeWriter {
       out_ += prefix + (last ? "└─ " : "├─ ");
       const Node* child = graph_.Find(next[i]);
       if (!child) {
-        out_ += next[i] + "  (not in the card)\n";
+        out_ += EscapeControls(next[i]) + "  (not in the card)\n";
       } else if (shown_.count(child->id)) {
         // Links may loop, and branches may meet: each part is shown once.
         out_ += DisplayName(child->name) + "  (see above)\n";
@@ -228,7 +227,7 @@ std::string RenderDot(const CardGraph& graph, const CardEndpoint& endpoint,
   return out + "}\n";
 }
 
-// The summary of slots that stayed empty, and of filled slots the probe could not place.
+// The summary of controls the open left empty, and of those found that the view cannot place.
 std::string RenderSummary(const std::vector<SlotFinding>& findings,
                           const std::set<std::string>& shownKeys, const CardGraph& graph) {
   std::vector<std::string> empty, other;
@@ -238,94 +237,262 @@ std::string RenderSummary(const std::vector<SlotFinding>& findings,
     if (f.status == TAVIN_STATUS_OK && f.control == Control::MicBoostLevel) boostLevel = true;
   }
   for (const auto& f : findings) {
-    const std::string slot(Info(f.control).slot);
+    const std::string name(Info(f.control).name);
     if (f.status == TAVIN_STATUS_NO_CONTROL || f.status == TAVIN_STATUS_NOT_OPEN) {
-      std::string entry = slot;
+      std::string entry = name;
       if (f.status == TAVIN_STATUS_NOT_OPEN) entry += " (no device open)";
-      if (f.control == Control::MicBoostLevel && boostSwitch) entry += " (a switch was found: the microphone keeps one of the two)";
-      if (f.control == Control::MicBoost && boostLevel) entry += " (a level was found: the microphone keeps one of the two)";
+      if (f.control == Control::MicBoostLevel && boostSwitch) {
+        entry += " (the microphone has the boost switch: the library keeps one of the two)";
+      }
+      if (f.control == Control::MicBoost && boostLevel) {
+        entry += " (the microphone has the boost level: the library keeps one of the two)";
+      }
       empty.push_back(entry);
     } else if (f.status != TAVIN_STATUS_OK) {
-      other.push_back(slot + ": filled, but reading it " + StatusName(f.status));
+      other.push_back(name + ": found, but reading it " + StatusName(f.status));
     } else if (!f.key) {
-      other.push_back(slot + ": filled, part not located (" + f.note + ")");
+      other.push_back(name + ": found, part not located (" + f.note + ")");
     } else if (!shownKeys.count(*f.key)) {
       const Node* node = graph.Find(*f.key);
-      other.push_back(slot + ": on " + (node ? DisplayName(node->name) : *f.key) +
+      other.push_back(name + ": on " + (node ? DisplayName(node->name) : EscapeControls(*f.key)) +
                       ", outside this view");
     }
   }
-  std::string out = "\nEmpty slots: " + (empty.empty() ? std::string("none") : Join(empty, ", ")) + "\n";
+  std::string out = "\nControls not found: " +
+                    (empty.empty() ? std::string("none") : Join(empty, ", ")) + "\n";
   for (const auto& line : other) out += line + "\n";
   return out;
 }
 
-// A short part of the endpoint's identifier that opens it: what a host would pass.
-std::string ShortText(const CardGraph& graph, const CardEndpoint& endpoint) {
-  std::vector<Endpoint> active;
-  std::size_t index = 0;
-  for (const auto& e : graph.endpoints) {
-    if (e.render != endpoint.render || !e.active) continue;
-    if (&e == &endpoint) index = active.size();
-    active.push_back({DisplayName(e.name), e.id});
+// The card object a finding names, as the JSON document names parts: an endpoint by its
+// identifier, a connector or part by its id.
+std::string PartId(const std::string& key) {
+  const std::string endpointKey = EndpointKey("");
+  return key.rfind(endpointKey, 0) == 0 ? key.substr(endpointKey.size()) : key;
+}
+
+void WriteControlsJson(JsonWriter& json, const std::vector<PartControl>& controls) {
+  json.BeginArray();
+  for (const auto& control : controls) {
+    json.BeginObject();
+    json.Key("kind").String(control.kind);
+    if (control.level) {
+      json.Key("levels").BeginArray();
+      for (double level : control.level->levels) json.Level(level);
+      json.EndArray();
+      json.Key("min").Level(control.level->min);
+      json.Key("max").Level(control.level->max);
+      json.Key("step").Level(control.level->step);
+    } else {
+      json.Key("state").Integer(control.state);
+    }
+    json.EndObject();
   }
-  return ShortIdentifierText(active, index);
+  json.EndArray();
+}
+
+void WriteFillsJson(JsonWriter& json, const Marks& marks, const std::string& key) {
+  json.Key("fills").BeginArray();
+  if (const auto* names = SlotsOf(marks, key)) {
+    for (const auto& name : *names) json.String(name);
+  }
+  json.EndArray();
+}
+
+struct View {
+  const CardGraph& graph;
+  const CardEndpoint& endpoint;
+  const Endpoint& listed;
+  Role role;
+  int openResult;
+  const TreeWriter& tree;
+  const Marks& marks;
+  const std::vector<SlotFinding>& findings;
+};
+
+std::string RenderJson(const View& view) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("direction").String(view.role == Role::Playback ? "playback" : "capture");
+  json.Key("endpoint").BeginObject();
+  json.Key("index").Integer(view.listed.index.value_or(-1));
+  json.Key("name").String(view.listed.name);
+  json.Key("identifier").String(view.endpoint.id);
+  json.EndObject();
+  json.Key("openedAs").String(view.role == Role::Playback     ? "playback"
+                              : view.role == Role::Microphone ? "microphone"
+                                                              : "line");
+  json.Key("openResult").Integer(view.openResult);
+
+  json.Key("parts").BeginArray();
+  json.BeginObject();
+  json.Key("id").String(view.endpoint.id);
+  json.Key("name");
+  if (view.endpoint.name) {
+    json.String(*view.endpoint.name);
+  } else {
+    json.Null();
+  }
+  json.Key("type").String("endpoint");
+  json.Key("adapter").Null();
+  json.Key("controls");
+  WriteControlsJson(json, view.endpoint.controls);
+  WriteFillsJson(json, view.marks, EndpointKey(view.endpoint.id));
+  json.EndObject();
+  std::set<std::string> shown(view.tree.Shown().begin(), view.tree.Shown().end());
+  for (const auto& id : view.tree.Shown()) {
+    const Node& node = *view.graph.Find(id);
+    json.BeginObject();
+    json.Key("id").String(node.id);
+    json.Key("name");
+    if (node.name) {
+      json.String(*node.name);
+    } else {
+      json.Null();
+    }
+    json.Key("type").String(node.connector ? "connector" : "part");
+    json.Key("adapter").String(view.graph.adapters[node.adapter].name);
+    json.Key("controls");
+    WriteControlsJson(json, node.controls);
+    WriteFillsJson(json, view.marks, node.id);
+    json.EndObject();
+  }
+  json.EndArray();
+
+  // The links between the parts shown, in signal-flow direction.
+  json.Key("links").BeginArray();
+  for (const auto& id : view.tree.Shown()) {
+    for (const auto& to : view.graph.Find(id)->outgoing) {
+      if (!shown.count(to)) continue;
+      json.BeginArray().String(id).String(to).EndArray();
+    }
+  }
+  json.EndArray();
+  json.Key("connection");
+  if (view.tree.Connection().empty()) {
+    json.Null();
+  } else {
+    json.BeginObject();
+    json.Key("endpoint").String(view.endpoint.id);
+    json.Key("connector").String(view.tree.Connection());
+    json.EndObject();
+  }
+
+  json.Key("controls").BeginArray();
+  for (const auto& f : view.findings) {
+    json.BeginObject();
+    json.Key("control").String(Info(f.control).name);
+    json.Key("status").String(StatusName(f.status));
+    json.Key("part");
+    if (f.key) {
+      json.String(PartId(*f.key));
+    } else {
+      json.Null();
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  return json.Text();
+}
+
+std::string RenderText(const View& view, const std::string& open) {
+  const bool capture = view.role != Role::Playback;
+  std::string header = std::string(capture ? "Capture" : "Playback") + " topology of " +
+                       DisplayName(view.endpoint.name) + "\n";
+  header += "  identifier  " + EscapeControls(view.endpoint.id) + "\n";
+  header += "  opened as   the " + std::string(RoleName(view.role)) + ": " + open + " = " +
+            std::to_string(view.openResult);
+  if (view.openResult != 0) header += " (not opened)";
+  header += "\n  [control]: the library found that control (its get/set name) on that part\n";
+  header += capture ? "  The connector feeds the endpoint; below it, each connector of the adapter "
+                      "and the parts it feeds (the signal flows down the tree).\n\n"
+                    : "  Each part is fed by the parts below it (the signal flows up the tree, "
+                      "towards the endpoint).\n\n";
+  std::set<std::string> shownKeys(view.tree.Shown().begin(), view.tree.Shown().end());
+  shownKeys.insert(EndpointKey(view.endpoint.id));
+  return header + view.tree.Text() + RenderSummary(view.findings, shownKeys, view.graph);
+}
+
+// Which endpoint to show: the default one of the direction, or the one the text picks.
+const Endpoint* ChooseEndpoint(const Options& options, const EndpointLists& lists,
+                               std::string& error) {
+  const bool playback = !options.capture;
+  const bool any = std::any_of(lists.Of(playback).begin(), lists.Of(playback).end(),
+                               [](const Endpoint& e) { return e.index.has_value(); });
+  if (!any) {
+    const bool other = std::any_of(lists.Of(!playback).begin(), lists.Of(!playback).end(),
+                                   [](const Endpoint& e) { return e.index.has_value(); });
+    error = std::string("the card has no active ") + (playback ? "playback" : "recording") +
+            " endpoint" +
+            (other ? playback ? ": tavinmix topology capture shows its recording side"
+                              : ": tavinmix topology playback shows its playback side"
+                   : "");
+    return nullptr;
+  }
+  const EndpointChoice choice =
+      FindEndpoint(lists.Of(playback), options.endpointText.value_or("default"), playback);
+  error = choice.error;
+  return choice.endpoint;
 }
 
 }  // namespace
 
 int RunTopology(const Options& options) {
-  if (!LoadCardOption(options)) return 1;
+  std::string error;
+  if (!CardFile::Load(options.card, false, error)) {
+    std::fprintf(stderr, "tavinmix: %s\n", error.c_str());
+    return 1;
+  }
+  const EndpointLists lists = AllEndpoints();
+  const Endpoint* listed = ChooseEndpoint(options, lists, error);
+  if (!listed) {
+    std::fprintf(stderr, "tavinmix: %s\n", error.c_str());
+    return 1;
+  }
   const auto card = nlohmann::json::parse(TavinSim_Snapshot());
   const CardGraph graph = ParseCard(card);
-  const bool capture = options.capture;
-  const CardEndpoint* endpoint = ResolveEndpoint(graph, !capture, options.endpointText);
-  const char* direction = capture ? "capture" : "playback";
+  const CardEndpoint* endpoint = graph.FindEndpoint(listed->identifier);
   if (!endpoint) {
-    if (options.endpointText) {
-      std::fprintf(stderr, "tavinmix: no active %s endpoint's identifier contains \"%s\"\n",
-                   direction, options.endpointText->c_str());
-    } else {
-      std::fprintf(stderr, "tavinmix: the card has no active %s endpoint\n", direction);
-    }
+    std::fprintf(stderr, "tavinmix: the endpoint %s is not in the simulator's card\n",
+                 EscapeControls(listed->identifier).c_str());
     return 1;
   }
 
-  // Open the endpoint as the library would for this direction: a capture endpoint both as
-  // microphone and as line input, so that both scans walk its adapter.
-  const std::string text = options.endpointText.value_or(ShortText(graph, *endpoint));
-  const std::string play = capture ? "" : text;
-  const std::string rec = capture ? text : "";
-  const int opened = OpenSoundCard(play.c_str(), rec.c_str(), rec.c_str());
-  const auto controls = capture ? std::span<const Control>(kCaptureControls)
-                                : std::span<const Control>(kPlaybackControls);
+  // Open the endpoint in the one role a host would give it, so that only that role's scan
+  // marks parts: a recording endpoint is the microphone when its name says so.
+  const Role role = !options.capture          ? Role::Playback
+                    : NamedMicrophone(*listed) ? Role::Microphone
+                                               : Role::Line;
+  std::array<std::string, 3> texts;
+  texts[static_cast<std::size_t>(role)] = listed->identifier;
+  const int opened = OpenSoundCard(texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
+  std::vector<Control> controls;
+  for (const auto& info : AllControls()) {
+    if (info.role == role) controls.push_back(info.control);
+  }
   const std::vector<SlotFinding> findings = ProbeSlots(controls);
-  (void)CloseSoundCard(0);
+  (void)CloseSoundCard(0);  // always 0
 
   Marks marks;
   for (const auto& f : findings) {
-    if (f.key) marks[*f.key].push_back(std::string(Info(f.control).slot));
+    if (f.key) marks[*f.key].push_back(std::string(Info(f.control).name));
   }
   TreeWriter tree(graph, marks);
-  tree.Endpoint(*endpoint, !capture);
-  if (capture) tree.Connectors();
+  tree.Endpoint(*endpoint, role == Role::Playback);
+  if (role != Role::Playback) tree.Connectors();
 
+  const View view{graph, *endpoint, *listed, role, opened, tree, marks, findings};
   if (options.dot) {
-    std::fputs(RenderDot(graph, *endpoint, tree, marks, capture).c_str(), stdout);
-    return 0;
+    std::fputs(RenderDot(graph, *endpoint, tree, marks, role != Role::Playback).c_str(), stdout);
+  } else if (options.json) {
+    std::fputs(RenderJson(view).c_str(), stdout);
+  } else {
+    const std::string open = "OpenSoundCard(\"" + EscapeControls(texts[0]) + "\", \"" +
+                             EscapeControls(texts[1]) + "\", \"" + EscapeControls(texts[2]) +
+                             "\")";
+    std::fputs(RenderText(view, open).c_str(), stdout);
   }
-  std::string header = std::string(capture ? "Capture" : "Playback") + " topology of " +
-                       DisplayName(endpoint->name) + "\n";
-  header += "  identifier  " + endpoint->id + "\n";
-  header += "  OpenSoundCard(\"" + play + "\", \"" + rec + "\", \"" + rec +
-            "\") = " + std::to_string(opened);
-  if (opened != 0) header += " (not opened: " + FailedDevices(opened) + ")";
-  header += "\n  [slot]: the library's control was found on that part\n\n";
-
-  std::set<std::string> shownKeys(tree.Shown().begin(), tree.Shown().end());
-  shownKeys.insert(EndpointKey(endpoint->id));
-  std::fputs((header + tree.Text() + RenderSummary(findings, shownKeys, graph)).c_str(),
-             stdout);
   return 0;
 }
 
