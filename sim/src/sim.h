@@ -48,7 +48,8 @@ enum class Itf : std::uint8_t {
   IAudioMute,
   IAudioAutoGainControl,
   IAudioLoudness,
-  System,  // CoCreateInstance, PropVariantToBSTR: not an interface, never named in a key
+  System,  // CoCreateInstance and the other system routines: not an interface, never named
+           // in a key
   Count
 };
 constexpr int kInterfaceCount = static_cast<int>(Itf::System);
@@ -74,6 +75,8 @@ enum Scope : std::uint8_t {
   X(QueryInterface, IUnknown, QueryInterface, Iid)                      \
   X(CoCreateInstance, System, CoCreateInstance, None)                   \
   X(PropVariantToBSTR, System, PropVariantToBSTR, None)                 \
+  X(CoInitialize, System, CoInitialize, None)                           \
+  X(MultiByteToWideChar, System, MultiByteToWideChar, None)             \
   X(EnumAudioEndpoints, IMMDeviceEnumerator, EnumAudioEndpoints, None)  \
   X(GetDefaultAudioEndpoint, IMMDeviceEnumerator, GetDefaultAudioEndpoint, None) \
   X(GetDevice, IMMDeviceEnumerator, GetDevice, None)                    \
