@@ -4,6 +4,9 @@
 // percent scale, not the library's) and the same result check. Both sides are out-of-line
 // functions called from the same loop, so the figure is what the export adds (its state tests,
 // its status write, its call into the percent code) over doing the platform work by hand.
+// Before it is timed, each pair is checked against drift: the bare side must make as many
+// platform calls as the export, and with each of them failing in turn give the same result,
+// status and outputs. The accessors come from the shared table, so none goes unmeasured.
 // A second set counts the heap allocations of each export call.
 #include <benchmark/benchmark.h>
 #include <tavinsim.h>
@@ -16,8 +19,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "accessor_table.h"
 #include "alloc_counter.h"
 #include "bench_setup.h"
 #include "state/sound_card_state.h"
@@ -53,8 +58,11 @@ float ToLevel(int percentage, float minimum, float maximum) {
 }
 
 float ToFloat(double value) {
-  if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  constexpr double kRoundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;
+  if (value >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
+  if (value <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(value);
 }
 
@@ -247,7 +255,81 @@ BARE int BoostLevelSet(IAudioVolumeLevel* c, int level, int* status) {
 
 #undef BARE
 
-// ---- The table ------------------------------------------------------------------------------
+// ---- The check against drift ----------------------------------------------------------------
+
+// What one call of either side leaves: its result, status and outputs.
+struct Outcome {
+  int result = 0;
+  int status = 0;
+  double d[3] = {};
+  int i[3] = {};
+  bool operator==(const Outcome&) const = default;
+};
+using Side = Outcome (*)();
+
+struct Pair {
+  const tavinsupport::Accessor* accessor;
+  Devices devices;
+  Side exportSide;
+  Side bareSide;
+};
+
+std::vector<Pair>& Pairs() {
+  static std::vector<Pair> pairs;
+  return pairs;
+}
+
+std::string Describe(const Outcome& o) {
+  return "result " + std::to_string(o.result) + ", status " + std::to_string(o.status);
+}
+
+// One call of `side` with the platform's k-th call failing with `failure` (k = 0: none), and
+// the platform calls it made.
+Outcome RunSide(Side side, unsigned failing, HRESULT failure, long long* calls) {
+  if (failing != 0) TavinSim_FailNthCall(failing, failure);
+  const long long before = PlatformCalls();
+  const Outcome outcome = side();
+  *calls = PlatformCalls() - before;
+  TavinSim_FailNthCall(0, 0);
+  return outcome;
+}
+
+// "" when the bare side makes the same platform calls as the export: as many, and with each of
+// them answering a failure in turn (E_FAIL, S_FALSE, and ERROR_INVALID_FUNCTION, which two
+// setters take as success) the same result, status and outputs. The sides write the same
+// values, so one unmeasured export call first puts the card where both then start.
+std::string CompareWithExport(const Pair& pair) {
+  const std::string opened = OpenReferenceDevices(pair.devices);
+  if (!opened.empty()) return opened;
+  long long exportCalls = 0;
+  long long bareCalls = 0;
+  (void)RunSide(pair.exportSide, 0, S_OK, &exportCalls);  // only puts the card in place
+  const Outcome exported = RunSide(pair.exportSide, 0, S_OK, &exportCalls);
+  const Outcome bare = RunSide(pair.bareSide, 0, S_OK, &bareCalls);
+  if (exportCalls != bareCalls) {
+    return "the export makes " + std::to_string(exportCalls) + " platform calls, the bare side " +
+           std::to_string(bareCalls);
+  }
+  if (!(exported == bare)) {
+    return "the export gives " + Describe(exported) + ", the bare side " + Describe(bare);
+  }
+  for (HRESULT failure : {E_FAIL, S_FALSE, kInvalidFunction}) {
+    for (unsigned k = 1; k <= static_cast<unsigned>(exportCalls); ++k) {
+      long long exportMade = 0;
+      long long bareMade = 0;
+      const Outcome e = RunSide(pair.exportSide, k, failure, &exportMade);
+      const Outcome b = RunSide(pair.bareSide, k, failure, &bareMade);
+      if (!(e == b) || exportMade != bareMade) {
+        return "with platform call " + std::to_string(k) + " failing the export gives " +
+               Describe(e) + " after " + std::to_string(exportMade) + " calls, the bare side " +
+               Describe(b) + " after " + std::to_string(bareMade);
+      }
+    }
+  }
+  return {};
+}
+
+// ---- The registration -----------------------------------------------------------------------
 
 // The values written by the setters, inside every range of the reference card; read through
 // volatile so that neither side can fold them into its arithmetic at compile time.
@@ -266,9 +348,14 @@ double Median(std::vector<double> values) {
 // run undisturbed and the median of each side is the undisturbed time. The order within each
 // round alternates too. One iteration of the benchmark is the whole measurement.
 template <class ExportCall, class BareCall>
-void TimeInterleaved(benchmark::State& state, Devices devices, ExportCall exportCall,
+void TimeInterleaved(benchmark::State& state, const Pair& pair, ExportCall exportCall,
                      BareCall bareCall) {
-  if (!OpenReferenceDevices(devices, state)) return;
+  const std::string drift = CompareWithExport(pair);
+  if (!drift.empty()) {
+    state.SkipWithError(("the bare side does not match the export: " + drift).c_str());
+    return;
+  }
+  if (!OpenReferenceDevices(pair.devices, state)) return;
   constexpr int kRounds = 400;
   constexpr double kBatchNs = 50'000;
   int batch = 1000;
@@ -317,129 +404,172 @@ void CountAllocations(benchmark::State& state, Devices devices, Call call) {
       static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kCalls);
 }
 
+// The row of the accessor table, its place in it (the report's order), and the devices it
+// needs: the USB microphone for the boost level, the default one otherwise.
+const tavinsupport::Accessor* TableRow(const char* name) {
+  return tavinsupport::FindAccessor(name);
+}
+double TableOrder(const tavinsupport::Accessor* accessor) {
+  return static_cast<double>(accessor - tavinsupport::AllAccessors().data());
+}
+Devices DevicesFor(const tavinsupport::Accessor* accessor) {
+  return accessor->slot == tavinsupport::SlotId::micBoostLevel ? Devices::kUsbMicrophone
+                                                               : Devices::kDefaultMicrophone;
+}
+
+// A benchmark that only reports why it cannot run.
+void RegisterError(const std::string& name, const std::string& why) {
+  benchmark::RegisterBenchmark(name.c_str(), [why](benchmark::State& state) {
+    state.SkipWithError(why.c_str());
+    for (auto _ : state) {
+    }
+  })->Iterations(1);
+}
+
+// The locals an export or bare call may write: status, three doubles, three ints.
+#define TAVIN_CALL_LOCALS             \
+  int status = 0;                     \
+  double d0 = 0, d1 = 0, d2 = 0;      \
+  int i0 = 0, i1 = 0, i2 = 0;         \
+  (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2
+
+// The same call as an Outcome, for the check against drift.
+#define TAVIN_OUTCOME(Call)                                  \
+  []() -> Outcome {                                          \
+    TAVIN_CALL_LOCALS;                                       \
+    Outcome o;                                               \
+    o.result = (Call);                                       \
+    o.status = status;                                       \
+    o.d[0] = d0, o.d[1] = d1, o.d[2] = d2;                   \
+    o.i[0] = i0, o.i[1] = i1, o.i[2] = i2;                   \
+    return o;                                                \
+  }
+
 // The benchmarks are Accessor/<export> (both sides, timed together) and Alloc/<export>; the
 // family goes in the label for the report.
-#define TAVIN_PAIR(Name, Family, DeviceSet, ExportCall, BareCall)                             \
-  do {                                                                                       \
-    auto exportCall = [] {                                                                   \
-      int status = 0;                                                                        \
-      double d0 = 0, d1 = 0, d2 = 0;                                                         \
-      int i0 = 0, i1 = 0, i2 = 0;                                                            \
-      benchmark::DoNotOptimize(ExportCall);                                                  \
-      benchmark::DoNotOptimize(status);                                                      \
-      (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2;                            \
-    };                                                                                       \
-    auto bareCall = [] {                                                                     \
-      int status = 0;                                                                        \
-      double d0 = 0, d1 = 0, d2 = 0;                                                         \
-      int i0 = 0, i1 = 0, i2 = 0;                                                            \
-      benchmark::DoNotOptimize(BareCall);                                                    \
-      benchmark::DoNotOptimize(status);                                                      \
-      (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2;                            \
-    };                                                                                       \
-    benchmark::RegisterBenchmark("Accessor/" Name, [=](benchmark::State& s) {                \
-      s.SetLabel(Family);                                                                    \
-      TimeInterleaved(s, DeviceSet, exportCall, bareCall);                                   \
-    })                                                                                       \
-        ->Iterations(1)                                                                      \
-        ->Repetitions(kAccessorRepetitions)                                                  \
-        ->ReportAggregatesOnly(true);                                                        \
-    benchmark::RegisterBenchmark("Alloc/" Name, [=](benchmark::State& s) {                   \
-      CountAllocations(s, DeviceSet, exportCall);                                            \
-    })->Iterations(1);                                                                       \
+#define TAVIN_PAIR(Name, Family, ExportCall, BareCall)                                         \
+  do {                                                                                        \
+    const tavinsupport::Accessor* row = TableRow(Name);                                       \
+    if (row == nullptr) {                                                                     \
+      RegisterError("Accessor/" Name, "not an accessor of the table");                        \
+      break;                                                                                  \
+    }                                                                                         \
+    const Pair pair{row, DevicesFor(row), TAVIN_OUTCOME(ExportCall), TAVIN_OUTCOME(BareCall)}; \
+    Pairs().push_back(pair);                                                                  \
+    auto exportCall = [] {                                                                    \
+      TAVIN_CALL_LOCALS;                                                                      \
+      benchmark::DoNotOptimize(ExportCall);                                                   \
+      benchmark::DoNotOptimize(status);                                                       \
+    };                                                                                        \
+    auto bareCall = [] {                                                                      \
+      TAVIN_CALL_LOCALS;                                                                      \
+      benchmark::DoNotOptimize(BareCall);                                                     \
+      benchmark::DoNotOptimize(status);                                                       \
+    };                                                                                        \
+    benchmark::RegisterBenchmark("Accessor/" Name, [=](benchmark::State& s) {                 \
+      s.SetLabel(Family);                                                                     \
+      TimeInterleaved(s, pair, exportCall, bareCall);                                         \
+      s.counters["order"] = TableOrder(row);                                                  \
+    })                                                                                        \
+        ->Iterations(1)                                                                       \
+        ->Repetitions(kAccessorRepetitions)                                                   \
+        ->ReportAggregatesOnly(true);                                                         \
+    benchmark::RegisterBenchmark("Alloc/" Name, [=](benchmark::State& s) {                    \
+      CountAllocations(s, pair.devices, exportCall);                                          \
+    })->Iterations(1);                                                                        \
   } while (0)
 
 }  // namespace
 
 void RegisterAccessorBenchmarks() {
-  constexpr Devices kCard = Devices::kDefaultMicrophone;
-  constexpr Devices kUsb = Devices::kUsbMicrophone;
   // Endpoint volumes, channel 0 and every channel (master, virtual).
-  TAVIN_PAIR("GetMasterVolume", "volume: endpoint (master)", kCard, GetMasterVolume(&status),
+  TAVIN_PAIR("GetMasterVolume", "volume: endpoint (master)", GetMasterVolume(&status),
              EndpointChannelGet(card.masterEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMasterVolume", "volume: endpoint (master)", kCard,
-             SetMasterVolume(g_percent, &status),
+  TAVIN_PAIR("SetMasterVolume", "volume: endpoint (master)", SetMasterVolume(g_percent, &status),
              EndpointChannelsSet(card.masterEndpointVolume.Get(), g_percent, &status));
-  TAVIN_PAIR("GetVirtualVolume", "volume: endpoint (virtual)", kCard, GetVirtualVolume(&status),
+  TAVIN_PAIR("GetVirtualVolume", "volume: endpoint (virtual)", GetVirtualVolume(&status),
              EndpointChannelGet(card.virtualEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetVirtualVolume", "volume: endpoint (virtual)", kCard,
+  TAVIN_PAIR("SetVirtualVolume", "volume: endpoint (virtual)",
              SetVirtualVolume(g_percent, &status),
              EndpointChannelsSet(card.virtualEndpointVolume.Get(), g_percent, &status));
   // Endpoint volumes, master level (recording).
-  TAVIN_PAIR("GetMicRecordVolume", "volume: endpoint (recording)", kCard,
-             GetMicRecordVolume(&status),
+  TAVIN_PAIR("GetMicRecordVolume", "volume: endpoint (recording)", GetMicRecordVolume(&status),
              EndpointMasterGet(card.micEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMicRecordVolume", "volume: endpoint (recording)", kCard,
+  TAVIN_PAIR("SetMicRecordVolume", "volume: endpoint (recording)",
              SetMicRecordVolume(g_percent, &status),
              EndpointMasterSet(card.micEndpointVolume.Get(), g_percent, 0, &status));
-  TAVIN_PAIR("GetLineRecordVolume", "volume: endpoint (recording)", kCard,
-             GetLineRecordVolume(&status),
+  TAVIN_PAIR("GetLineRecordVolume", "volume: endpoint (recording)", GetLineRecordVolume(&status),
              EndpointMasterGet(card.lineEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetLineRecordVolume", "volume: endpoint (recording)", kCard,
+  TAVIN_PAIR("SetLineRecordVolume", "volume: endpoint (recording)",
              SetLineRecordVolume(g_percent, &status),
              EndpointMasterSet(card.lineEndpointVolume.Get(), g_percent, 1, &status));
   // Part levels (monitors).
-  TAVIN_PAIR("GetLinePlayBack", "volume: part level (monitor)", kCard, GetLinePlayBack(&status),
+  TAVIN_PAIR("GetLinePlayBack", "volume: part level (monitor)", GetLinePlayBack(&status),
              PartGet(card.lineMonitorLevel.Get(), &status));
-  TAVIN_PAIR("SetLinePlayBack", "volume: part level (monitor)", kCard,
-             SetLinePlayBack(g_percent, &status),
+  TAVIN_PAIR("SetLinePlayBack", "volume: part level (monitor)", SetLinePlayBack(g_percent, &status),
              PartSet(card.lineMonitorLevel.Get(), g_percent, S_OK, &status));
-  TAVIN_PAIR("GetMicPlayBack", "volume: part level (monitor)", kCard, GetMicPlayBack(&status),
+  TAVIN_PAIR("GetMicPlayBack", "volume: part level (monitor)", GetMicPlayBack(&status),
              PartGet(card.micMonitorLevel.Get(), &status));
-  TAVIN_PAIR("SetMicPlayBack", "volume: part level (monitor)", kCard,
-             SetMicPlayBack(g_percent, &status),
+  TAVIN_PAIR("SetMicPlayBack", "volume: part level (monitor)", SetMicPlayBack(g_percent, &status),
              PartSet(card.micMonitorLevel.Get(), g_percent, kInvalidFunction, &status));
   // Endpoint mutes.
-  TAVIN_PAIR("GetMasterMute", "switch: endpoint mute", kCard, GetMasterMute(&status),
+  TAVIN_PAIR("GetMasterMute", "switch: endpoint mute", GetMasterMute(&status),
              MuteGet(card.masterEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMasterMute", "switch: endpoint mute", kCard, SetMasterMute(0, &status),
+  TAVIN_PAIR("SetMasterMute", "switch: endpoint mute", SetMasterMute(0, &status),
              EndpointMuteSet(card.masterEndpointVolume.Get(), 0 & 0xFF, &status));
-  TAVIN_PAIR("GetVirtualMute", "switch: endpoint mute", kCard, GetVirtualMute(&status),
+  TAVIN_PAIR("GetVirtualMute", "switch: endpoint mute", GetVirtualMute(&status),
              MuteGet(card.virtualEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetVirtualMute", "switch: endpoint mute", kCard, SetVirtualMute(0, &status),
+  TAVIN_PAIR("SetVirtualMute", "switch: endpoint mute", SetVirtualMute(0, &status),
              EndpointMuteSet(card.virtualEndpointVolume.Get(), 0, &status));
   // Part mutes.
-  TAVIN_PAIR("GetLinePlayBackMute", "switch: part mute", kCard, GetLinePlayBackMute(&status),
+  TAVIN_PAIR("GetLinePlayBackMute", "switch: part mute", GetLinePlayBackMute(&status),
              MuteGet(card.lineMonitorMute.Get(), &status));
-  TAVIN_PAIR("SetLinePlayBackMute", "switch: part mute", kCard,
-             SetLinePlayBackMute(0, &status),
+  TAVIN_PAIR("SetLinePlayBackMute", "switch: part mute", SetLinePlayBackMute(0, &status),
              PartMuteSet(card.lineMonitorMute.Get(), 0, S_OK, &status));
-  TAVIN_PAIR("GetMicPlayBackMute", "switch: part mute", kCard, GetMicPlayBackMute(&status),
+  TAVIN_PAIR("GetMicPlayBackMute", "switch: part mute", GetMicPlayBackMute(&status),
              MuteGet(card.micMonitorMute.Get(), &status));
-  TAVIN_PAIR("SetMicPlayBackMute", "switch: part mute", kCard, SetMicPlayBackMute(1, &status),
+  TAVIN_PAIR("SetMicPlayBackMute", "switch: part mute", SetMicPlayBackMute(1, &status),
              PartMuteSet(card.micMonitorMute.Get(), 1, kInvalidFunction, &status));
   // Switches.
-  TAVIN_PAIR("GetMicBoost", "switch: boost switch", kCard, GetMicBoost(&status),
+  TAVIN_PAIR("GetMicBoost", "switch: boost switch", GetMicBoost(&status),
              SwitchGet(card.micBoostSwitch, &status));
-  TAVIN_PAIR("SetMicBoost", "switch: boost switch", kCard, SetMicBoost(1, &status),
+  TAVIN_PAIR("SetMicBoost", "switch: boost switch", SetMicBoost(1, &status),
              SwitchSet(card.micBoostSwitch, 1, &status));
-  TAVIN_PAIR("GetNoMonitor", "switch: line switch", kCard, GetNoMonitor(&status),
+  TAVIN_PAIR("GetNoMonitor", "switch: line switch", GetNoMonitor(&status),
              SwitchGet(*card.lineNoMonitorSwitch.Get(), &status));
-  TAVIN_PAIR("SetNoMonitor", "switch: line switch", kCard, SetNoMonitor(0, &status),
+  TAVIN_PAIR("SetNoMonitor", "switch: line switch", SetNoMonitor(0, &status),
              SwitchSet(*card.lineNoMonitorSwitch.Get(), 0, &status));
   // Tone.
-  TAVIN_PAIR("GetBass", "tone", kCard, GetBass(&d0, &status),
+  TAVIN_PAIR("GetBass", "tone", GetBass(&d0, &status),
              ToneGet(card.bassControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetBass", "tone", kCard, SetBass(g_tone, &status),
+  TAVIN_PAIR("SetBass", "tone", SetBass(g_tone, &status),
              ToneSet(card.bassControl.Get(), g_tone, &status));
-  TAVIN_PAIR("GetTreble", "tone", kCard, GetTreble(&d0, &status),
+  TAVIN_PAIR("GetTreble", "tone", GetTreble(&d0, &status),
              ToneGet(card.trebleControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetTreble", "tone", kCard, SetTreble(g_tone, &status),
+  TAVIN_PAIR("SetTreble", "tone", SetTreble(g_tone, &status),
              ToneSet(card.trebleControl.Get(), g_tone, &status));
-  TAVIN_PAIR("GetMidRange", "tone", kCard, GetMidRange(&d0, &status),
+  TAVIN_PAIR("GetMidRange", "tone", GetMidRange(&d0, &status),
              (ToneGet(card.midrangeControl.Get(), &d0, &status), 1));
-  TAVIN_PAIR("SetMidRange", "tone", kCard, SetMidRange(g_tone, &status),
+  TAVIN_PAIR("SetMidRange", "tone", SetMidRange(g_tone, &status),
              (ToneSet(card.midrangeControl.Get(), g_tone, &status), 1));
-  TAVIN_PAIR("GetEQRange", "tone", kCard, GetEQRange(&d0, &d1, &d2),
+  TAVIN_PAIR("GetEQRange", "tone", GetEQRange(&d0, &d1, &d2),
              ToneRange(card.bassControl.Get(), &d0, &d1, &d2));
   // Boost level (the USB microphone's).
-  TAVIN_PAIR("GetMicSliderBoost", "boost level", kUsb, GetMicSliderBoost(&status),
+  TAVIN_PAIR("GetMicSliderBoost", "boost level", GetMicSliderBoost(&status),
              BoostLevelGet(card.micBoostLevel.Get(), &status));
-  TAVIN_PAIR("GetMicSliderDetails", "boost level", kUsb,
-             GetMicSliderDetails(&status, &i0, &i1, &i2),
+  TAVIN_PAIR("GetMicSliderDetails", "boost level", GetMicSliderDetails(&status, &i0, &i1, &i2),
              BoostDetails(card.micBoostLevel.Get(), &status, &i0, &i1, &i2));
-  TAVIN_PAIR("SetMicSliderBoost", "boost level", kUsb, SetMicSliderBoost(g_boostLevel, &status),
+  TAVIN_PAIR("SetMicSliderBoost", "boost level", SetMicSliderBoost(g_boostLevel, &status),
              BoostLevelSet(card.micBoostLevel.Get(), g_boostLevel, &status));
+
+  // Every accessor of the table has its pair; one without would go unmeasured.
+  for (const tavinsupport::Accessor& accessor : tavinsupport::AllAccessors()) {
+    bool paired = false;
+    for (const Pair& pair : Pairs()) paired = paired || pair.accessor == &accessor;
+    if (!paired) {
+      RegisterError(std::string("Accessor/") + accessor.name, "no bare side for this accessor");
+    }
+  }
 
   // The counter must see what it is meant to count.
   benchmark::RegisterBenchmark("Alloc/counter-self-check", [](benchmark::State& state) {
@@ -459,6 +589,22 @@ void RegisterAccessorBenchmarks() {
   })->Iterations(1);
 }
 
+int CheckBareSides() {
+  int failed = 0;
+  for (const tavinsupport::Accessor& accessor : tavinsupport::AllAccessors()) {
+    const Pair* found = nullptr;
+    for (const Pair& pair : Pairs()) {
+      if (pair.accessor == &accessor) found = &pair;
+    }
+    const std::string why = found == nullptr ? "no bare side" : CompareWithExport(*found);
+    std::printf("%-20s %s\n", accessor.name, why.empty() ? "same platform calls" : why.c_str());
+    if (!why.empty()) ++failed;
+  }
+  return failed;
+}
+
 #undef TAVIN_PAIR
+#undef TAVIN_OUTCOME
+#undef TAVIN_CALL_LOCALS
 
 }  // namespace tavinbench

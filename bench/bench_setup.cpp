@@ -1,12 +1,12 @@
 #include "bench_setup.h"
 
-#include <nlohmann/json.hpp>
 #include <tavinsim.h>
 #include <tavinsound.h>
 
 #include <cstring>
 
-#include "state/sound_card_state.h"
+#include "accounting.h"
+#include "slots.h"
 
 namespace tavinbench {
 namespace {
@@ -35,14 +35,14 @@ std::string IdentifierByName(bool render, const char* text) {
 
 }  // namespace
 
-bool OpenReferenceDevices(Devices devices, benchmark::State& state) {
+std::string OpenReferenceDevices(Devices devices) {
   if (g_loaded != "reference") {
     CloseAll();
     TavinSim_LoadDefault();
     g_loaded = "reference";
     g_openDevices = -1;
   }
-  if (g_openDevices == static_cast<int>(devices)) return true;
+  if (g_openDevices == static_cast<int>(devices)) return {};
 
   const std::string speakers = IdentifierByName(true, "Speakers");
   const std::string headphones = IdentifierByName(true, "Headphones");
@@ -50,26 +50,28 @@ bool OpenReferenceDevices(Devices devices, benchmark::State& state) {
   const std::string mic = IdentifierByName(
       false, devices == Devices::kUsbMicrophone ? "USB" : "Microphone (Reference");
   if (speakers.empty() || headphones.empty() || line.empty() || mic.empty()) {
-    state.SkipWithError("the reference card lacks an endpoint the benchmarks open");
-    return false;
+    return "the reference card lacks an endpoint the benchmarks open";
   }
   CloseAll();
   const int opened = OpenSoundCard(speakers.c_str(), mic.c_str(), line.c_str());
   const int virtualOpened = OpenVirtual_1(headphones.c_str());
-  const auto& c = tavin::card;
-  const bool common = c.masterEndpointVolume && c.micEndpointVolume && c.lineEndpointVolume &&
-                      c.lineMonitorLevel && c.lineMonitorMute && c.micMonitorLevel &&
-                      c.micMonitorMute && c.lineNoMonitorSwitch && c.bassControl &&
-                      c.trebleControl && c.midrangeControl && c.virtualEndpointVolume;
-  const bool boost =
-      devices == Devices::kUsbMicrophone ? bool(c.micBoostLevel) : bool(c.micBoostSwitch);
-  if (opened != 0 || virtualOpened != 0 || !common || !boost) {
-    state.SkipWithError("the reference card's open did not fill the slots the benchmark uses");
+  const bool boost = devices == Devices::kUsbMicrophone
+                         ? tavinsupport::Filled(tavinsupport::SlotId::micBoostLevel)
+                         : tavinsupport::Filled(tavinsupport::SlotId::micBoostSwitch);
+  if (opened != 0 || virtualOpened != 0 || !boost ||
+      tavinsupport::FilledSlots() != tavinsupport::kSlotCount - 1) {
     g_openDevices = -1;
-    return false;
+    return "the reference card's open did not fill the slots the benchmark uses";
   }
   g_openDevices = static_cast<int>(devices);
-  return true;
+  return {};
+}
+
+bool OpenReferenceDevices(Devices devices, benchmark::State& state) {
+  const std::string error = OpenReferenceDevices(devices);
+  if (error.empty()) return true;
+  state.SkipWithError(error.c_str());
+  return false;
 }
 
 bool LoadGeneratedCard(const std::string& key, const std::string& json, benchmark::State& state) {
@@ -85,8 +87,6 @@ bool LoadGeneratedCard(const std::string& key, const std::string& json, benchmar
   return true;
 }
 
-long long PlatformCalls() {
-  return nlohmann::json::parse(TavinSim_Snapshot()).at("accounting").at("calls").get<long long>();
-}
+long long PlatformCalls() { return tavinsupport::ReadAccounting().calls; }
 
 }  // namespace tavinbench

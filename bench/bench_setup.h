@@ -17,8 +17,10 @@ constexpr int kAccessorRepetitions = 5;
 enum class Devices { kDefaultMicrophone, kUsbMicrophone };
 
 // Loads the reference card when another is loaded and opens `devices` unless they are open.
-// Every slot the set fills must be filled; otherwise the benchmark is skipped with an error
-// and false is returned.
+// Every slot but the other microphone's boost must be filled: returns "" when they are, else
+// what went wrong.
+std::string OpenReferenceDevices(Devices devices);
+// As above; on failure the benchmark is skipped with the error and false is returned.
 bool OpenReferenceDevices(Devices devices, benchmark::State& state);
 
 // Closes everything (without restore) and loads `json` unless it is what is loaded already.
@@ -30,5 +32,9 @@ long long PlatformCalls();
 
 void RegisterAccessorBenchmarks();
 void RegisterScalingBenchmarks();
+
+// Checks every accessor's bare side against its export (same platform calls, same outcomes
+// with each failing in turn) and prints one line per accessor. Returns the number that differ.
+int CheckBareSides();
 
 }  // namespace tavinbench

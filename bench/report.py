@@ -78,17 +78,6 @@ def main():
 
     ok = True
     out = []
-    # The accessors in the order of the header's families.
-    order = {n: i for i, n in enumerate([
-        "GetMasterVolume", "SetMasterVolume", "GetVirtualVolume", "SetVirtualVolume",
-        "GetMicRecordVolume", "SetMicRecordVolume", "GetLineRecordVolume", "SetLineRecordVolume",
-        "GetLinePlayBack", "SetLinePlayBack", "GetMicPlayBack", "SetMicPlayBack",
-        "GetMasterMute", "SetMasterMute", "GetVirtualMute", "SetVirtualMute",
-        "GetLinePlayBackMute", "SetLinePlayBackMute", "GetMicPlayBackMute", "SetMicPlayBackMute",
-        "GetMicBoost", "SetMicBoost", "GetNoMonitor", "SetNoMonitor",
-        "GetBass", "SetBass", "GetTreble", "SetTreble", "GetMidRange", "SetMidRange",
-        "GetEQRange", "GetMicSliderBoost", "GetMicSliderDetails", "SetMicSliderBoost"])}
-
     # Accessors against the bare platform work.
     out.append("### Accessors: export / bare platform calls (target <= 1.05)")
     out.append("")
@@ -97,7 +86,8 @@ def main():
     accessors = [(base_name(n)[len("Accessor/"):], r) for n, r in medians.items()
                  if n.startswith("Accessor/")]
     worst = 0.0
-    for name, r in sorted(accessors, key=lambda a: order.get(a[0], 99)):
+    # In the order of the accessor table, which each benchmark reports as its "order".
+    for name, r in sorted(accessors, key=lambda a: a[1].get("order", 99)):
         ratio = r["export_ns"] / r["bare_ns"]
         worst = max(worst, ratio)
         alloc = single.get(f"Alloc/{name}", {}).get("allocs_per_call")

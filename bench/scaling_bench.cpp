@@ -8,7 +8,7 @@
 
 #include "bench_setup.h"
 #include "generated_cards.h"
-#include "state/sound_card_state.h"
+#include "slots.h"
 #include "topology/walk.h"
 
 namespace tavinbench {
@@ -45,11 +45,11 @@ void OpenAndRestoringClose(benchmark::State& state) {
   // go where the card is meant to lead them.
   const long long before = PlatformCalls();
   const int opened = OpenGenerated();
-  const auto& c = tavin::card;
-  const bool found = c.masterEndpointVolume && c.bassControl && c.trebleControl &&
-                     c.midrangeControl && c.lineMonitorLevel && c.lineMonitorMute &&
-                     c.micMonitorLevel && c.micMonitorMute && c.micBoostSwitch &&
-                     c.lineNoMonitorSwitch && c.micEndpointVolume && c.lineEndpointVolume;
+  // Every slot but the boost level (the boost switch is found instead) and the virtual device.
+  using tavinsupport::Filled;
+  using tavinsupport::SlotId;
+  const bool found = tavinsupport::FilledSlots() == tavinsupport::kSlotCount - 2 &&
+                     !Filled(SlotId::micBoostLevel) && !Filled(SlotId::virtualEndpointVolume);
   CloseSoundCard(1);
   const long long calls = PlatformCalls() - before;
   if (opened != 0 || !found) {

@@ -199,6 +199,8 @@ endfunction()
 #   windows.<arch>.sim.server.<case>    tavinsim.dll as a COM server (tests/windows/sim_server.c):
 #                                       registration, class objects, a refused or missing card
 #   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
+#   windows.<arch>.sim.bench_bare_side  the Windows benchmark's bare sides make the platform
+#                                       calls of their exports (tavin_bench.exe)
 function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_line)
   set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-sim-wine)
   if(probe EQUAL 77)
@@ -233,7 +235,9 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
     "server.class_objects||${bin}/sim_server.exe|class-objects"
     "server.refused_card|${refused}|${bin}/sim_server.exe|refused-card"
     "server.missing_card|${CMAKE_BINARY_DIR}/no-such-card.json|${bin}/sim_server.exe|refused-card"
-    "tavinmix_mixer||${bin}/tavinmix.exe|--card|${mixer_card}|mixer")
+    "tavinmix_mixer||${bin}/tavinmix.exe|--card|${mixer_card}|mixer"
+    # The benchmarks' bare sides make the platform calls of their exports here too.
+    "bench_bare_side||${bin}/tavin_bench.exe|--check-bare-side")
   foreach(card IN LISTS TAVIN_SESSION_CARDS)
     set(file "")
     if(NOT card STREQUAL "reference")

@@ -22,9 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "accessor_table.h"
+#include "accounting.h"
 #include "state/sound_card_state.h"
 
 namespace {
+
+using tavinsupport::Accounting;
+using tavinsupport::Describe;
+using tavinsupport::ReadAccounting;
 
 [[noreturn]] void Violation(const std::string& what) {
   std::fprintf(stderr, "fuzz_interface: %s\n", what.c_str());
@@ -207,7 +213,8 @@ std::uint32_t FailureResult(Input& in) {
 
 const std::vector<const char*> kTopKeys = {
     "CoCreateInstance", "PropVariantToBSTR", "EnumAudioEndpoints", "GetDefaultAudioEndpoint",
-    "GetDevice",        "GetCount",          "Item",               "Item@1"};
+    "GetDevice",        "GetCount",          "Item",               "Item@1",
+    "CoInitialize",     "MultiByteToWideChar"};
 const std::vector<const char*> kEndpointKeys = {
     "Activate",          "Activate:IAudioEndpointVolume", "Activate:IDeviceTopology",
     "OpenPropertyStore", "GetId",                         "GetValue",
@@ -391,158 +398,27 @@ std::string Text(Input& in, const std::vector<std::string>& texts) {
   }
 }
 
-bool IsStatus(int status) { return status >= TAVIN_STATUS_OK && status <= TAVIN_STATUS_NOT_OPEN; }
-
 constexpr int kSentinel = 0x5A5A5A5A;
 
-// What every accessor owes: a status was written, and a device accessor reports NotOpen
-// exactly when no device has been found since load or the last close.
-void CheckStatus(const char* name, int status, bool deviceAccessor, bool wasOpen) {
-  Expect(IsStatus(status), std::string(name) + ": status " + std::to_string(status));
-  if (deviceAccessor) {
-    Expect((status == TAVIN_STATUS_NOT_OPEN) == !wasOpen,
-           std::string(name) + ": status " + std::to_string(status) + " with the device " +
-               (wasOpen ? "open" : "not open"));
-  } else {
-    Expect(status != TAVIN_STATUS_NOT_OPEN, std::string(name) + ": NotOpen from the virtual device");
-  }
-}
-
-void ExpectResult(const char* name, bool holds, int result, int status) {
-  Expect(holds, std::string(name) + ": result " + std::to_string(result) + " with status " +
-                    std::to_string(status));
-}
-
-// Volume getters: the percentage on success, 0 otherwise.
-void CallVolumeGetter(const char* name, int (*get)(int*), bool deviceAccessor) {
-  const bool wasOpen = tavin::card.deviceOpen;
-  int status = kSentinel;
-  const int result = get(&status);
-  CheckStatus(name, status, deviceAccessor, wasOpen);
-  ExpectResult(name, status == TAVIN_STATUS_OK || result == 0, result, status);
-}
-
-// Switch getters: the platform's state on success, 0 otherwise.
-void CallSwitchGetter(const char* name, int (*get)(int*), bool deviceAccessor) {
-  CallVolumeGetter(name, get, deviceAccessor);
-}
-
-// Switch setters always return 0.
-void CallSwitchSetter(const char* name, int (*set)(int, int*), int value, bool deviceAccessor) {
-  const bool wasOpen = tavin::card.deviceOpen;
-  int status = kSentinel;
-  const int result = set(value, &status);
-  CheckStatus(name, status, deviceAccessor, wasOpen);
-  ExpectResult(name, result == 0, result, status);
-}
-
-// Volume setters: `onFailure` is what a failed platform write returns (the percentage for the
-// endpoint volumes, 0 for the monitors); a missing control or device returns 0.
-void CallVolumeSetter(const char* name, int (*set)(int, int*), int percent, bool failedGivesPercent,
-                      bool deviceAccessor) {
-  const bool wasOpen = tavin::card.deviceOpen;
-  int status = kSentinel;
-  const int result = set(percent, &status);
-  CheckStatus(name, status, deviceAccessor, wasOpen);
-  int expected = 0;
-  if (status == TAVIN_STATUS_OK || (status == TAVIN_STATUS_FAILED && failedGivesPercent)) {
-    expected = percent;
-  }
-  ExpectResult(name, result == expected, result, status);
-}
-
-void CallToneGetter(const char* name, int (*get)(double*, int*), bool midrange) {
-  const bool wasOpen = tavin::card.deviceOpen;
-  int status = kSentinel;
-  double level = 123.0;
-  const int result = get(&level, &status);
-  CheckStatus(name, status, true, wasOpen);
-  const int expected = midrange ? 1 : (status == TAVIN_STATUS_OK ? 0 : 1);
-  ExpectResult(name, result == expected, result, status);
-  Expect(status == TAVIN_STATUS_OK || level == 0.0, std::string(name) + ": level left set");
-}
-
-void CallToneSetter(const char* name, int (*set)(double, int*), double level, bool midrange) {
-  const bool wasOpen = tavin::card.deviceOpen;
-  int status = kSentinel;
-  const int result = set(level, &status);
-  CheckStatus(name, status, true, wasOpen);
-  const int expected = midrange ? 1 : (status == TAVIN_STATUS_OK ? 0 : 1);
-  ExpectResult(name, result == expected, result, status);
-}
-
+// One accessor from the table, with arguments from the input: every result, status and
+// output must be one the interface allows.
 void CallAccessor(Input& in) {
-  switch (in.Below(34)) {
-    case 0: return CallVolumeGetter("GetMasterVolume", GetMasterVolume, true);
-    case 1: return CallVolumeSetter("SetMasterVolume", SetMasterVolume, in.Int(), true, true);
-    case 2: return CallVolumeGetter("GetVirtualVolume", GetVirtualVolume, false);
-    case 3: return CallVolumeSetter("SetVirtualVolume", SetVirtualVolume, in.Int(), true, false);
-    case 4: return CallVolumeGetter("GetMicRecordVolume", GetMicRecordVolume, true);
-    case 5: return CallVolumeSetter("SetMicRecordVolume", SetMicRecordVolume, in.Int(), true, true);
-    case 6: return CallVolumeGetter("GetLineRecordVolume", GetLineRecordVolume, true);
-    case 7:
-      return CallVolumeSetter("SetLineRecordVolume", SetLineRecordVolume, in.Int(), true, true);
-    case 8: return CallVolumeGetter("GetLinePlayBack", GetLinePlayBack, true);
-    case 9: return CallVolumeSetter("SetLinePlayBack", SetLinePlayBack, in.Int(), false, true);
-    case 10: return CallVolumeGetter("GetMicPlayBack", GetMicPlayBack, true);
-    case 11: return CallVolumeSetter("SetMicPlayBack", SetMicPlayBack, in.Int(), false, true);
-    case 12: return CallSwitchGetter("GetMasterMute", GetMasterMute, true);
-    case 13: return CallSwitchSetter("SetMasterMute", SetMasterMute, in.Int(), true);
-    case 14: return CallSwitchGetter("GetVirtualMute", GetVirtualMute, false);
-    case 15: return CallSwitchSetter("SetVirtualMute", SetVirtualMute, in.Int(), false);
-    case 16: return CallSwitchGetter("GetLinePlayBackMute", GetLinePlayBackMute, true);
-    case 17: return CallSwitchSetter("SetLinePlayBackMute", SetLinePlayBackMute, in.Int(), true);
-    case 18: return CallSwitchGetter("GetMicPlayBackMute", GetMicPlayBackMute, true);
-    case 19: return CallSwitchSetter("SetMicPlayBackMute", SetMicPlayBackMute, in.Int(), true);
-    case 20: return CallSwitchGetter("GetMicBoost", GetMicBoost, true);
-    case 21: return CallSwitchSetter("SetMicBoost", SetMicBoost, in.Int(), true);
-    case 22: return CallSwitchGetter("GetNoMonitor", GetNoMonitor, true);
-    case 23: return CallSwitchSetter("SetNoMonitor", SetNoMonitor, in.Int(), true);
-    case 24: return CallToneGetter("GetBass", GetBass, false);
-    case 25: return CallToneSetter("SetBass", SetBass, in.Double(), false);
-    case 26: return CallToneGetter("GetTreble", GetTreble, false);
-    case 27: return CallToneSetter("SetTreble", SetTreble, in.Double(), false);
-    case 28: return CallToneGetter("GetMidRange", GetMidRange, true);
-    case 29: return CallToneSetter("SetMidRange", SetMidRange, in.Double(), true);
-    case 30: {
-      const bool wasOpen = tavin::card.deviceOpen;
-      double minimum = 1, maximum = 2, step = 3;
-      const int result = GetEQRange(&minimum, &maximum, &step);
-      Expect(result == TAVIN_STATUS_OK || result == TAVIN_STATUS_NO_CONTROL ||
-                 result == TAVIN_STATUS_NOT_OPEN,
-             "GetEQRange: result " + std::to_string(result));
-      Expect((result == TAVIN_STATUS_NOT_OPEN) == !wasOpen, "GetEQRange: NotOpen mismatch");
-      Expect(result == TAVIN_STATUS_OK || (minimum == 0 && maximum == 0 && step == 0),
-             "GetEQRange: range left set");
-      return;
-    }
-    case 31: return CallVolumeGetter("GetMicSliderBoost", GetMicSliderBoost, true);
-    case 32: {
-      const bool wasOpen = tavin::card.deviceOpen;
-      int status = kSentinel;
-      int minimum = kSentinel, maximum = kSentinel, step = kSentinel;
-      const int result = GetMicSliderDetails(&status, &minimum, &maximum, &step);
-      CheckStatus("GetMicSliderDetails", status, true, wasOpen);
-      ExpectResult("GetMicSliderDetails", result == (status == TAVIN_STATUS_OK ? 0 : 1), result,
-                   status);
-      if (status == TAVIN_STATUS_FAILED) {
-        Expect(minimum == 0 && maximum == 0 && step == 0, "GetMicSliderDetails: range left set");
-      } else if (status != TAVIN_STATUS_OK) {
-        Expect(minimum == kSentinel && maximum == kSentinel && step == kSentinel,
-               "GetMicSliderDetails: outputs written without a control");
-      }
-      return;
-    }
-    default: {
-      const bool wasOpen = tavin::card.deviceOpen;
-      int status = kSentinel;
-      const int result = SetMicSliderBoost(in.Int(), &status);
-      CheckStatus("SetMicSliderBoost", status, true, wasOpen);
-      ExpectResult("SetMicSliderBoost", result == (status == TAVIN_STATUS_OK ? 0 : 1), result,
-                   status);
-      return;
-    }
+  const auto accessors = tavinsupport::AllAccessors();
+  const tavinsupport::Accessor& a = accessors[in.Below(accessors.size())];
+  tavinsupport::Arguments arguments;
+  switch (a.takes) {
+    case tavinsupport::Takes::kNothing:
+      break;
+    case tavinsupport::Takes::kWhole:
+      arguments.whole = in.Int();
+      break;
+    case tavinsupport::Takes::kLevel:
+      arguments.level = in.Double();
+      break;
   }
+  const std::string why =
+      tavinsupport::Disallowed(a, arguments, tavinsupport::Call(a, arguments));
+  if (!why.empty()) Violation(why);
 }
 
 // A name buffer as a host passes it: 255 bytes, here with a guard after them.
@@ -596,56 +472,6 @@ void CallGetDeviceNames() {
     Expect(b->Untouched() || b->TerminatedWithin(TAVIN_NAME_BUFFER_SIZE),
            "GetDeviceNames: a name overflows its buffer");
   }
-}
-
-struct Accounting {
-  long long outstandingRefs, overReleases, callsOnReleased, outstandingStrings, comInitDepth;
-};
-
-// The accounting, read from the end of the snapshot where it stands.
-long long AccountingField(const char* snapshot, const char* accounting, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\"";
-  const char* at = std::strstr(accounting, quoted.c_str());
-  if (at == nullptr) Violation(std::string("the snapshot has no accounting.") + key + "\n" + snapshot);
-  at = std::strchr(at + quoted.size(), ':');
-  if (at == nullptr) Violation(std::string("unreadable accounting.") + key);
-  return std::strtoll(at + 1, nullptr, 10);
-}
-
-Accounting ReadAccounting() {
-  const char* snapshot = TavinSim_Snapshot();
-  const char* accounting = nullptr;
-  for (const char* at = std::strstr(snapshot, "\"accounting\""); at != nullptr;
-       at = std::strstr(at + 1, "\"accounting\"")) {
-    accounting = at;  // the last one: the top-level key comes last
-  }
-  if (accounting == nullptr) Violation(std::string("the snapshot has no accounting\n") + snapshot);
-  return {AccountingField(snapshot, accounting, "outstandingRefs"),
-          AccountingField(snapshot, accounting, "overReleases"),
-          AccountingField(snapshot, accounting, "callsOnReleased"),
-          AccountingField(snapshot, accounting, "outstandingStrings"),
-          AccountingField(snapshot, accounting, "comInitDepth")};
-}
-
-int FilledSlots() {
-  const auto& c = tavin::card;
-  const bool slots[] = {bool(c.masterEndpointVolume), bool(c.micEndpointVolume),
-                        bool(c.lineEndpointVolume),   bool(c.lineMonitorLevel),
-                        bool(c.lineMonitorMute),      bool(c.micMonitorLevel),
-                        bool(c.micMonitorMute),       bool(c.micBoostSwitch),
-                        bool(c.lineNoMonitorSwitch),  bool(c.bassControl),
-                        bool(c.trebleControl),        bool(c.midrangeControl),
-                        bool(c.micBoostLevel),        bool(c.virtualEndpointVolume)};
-  int filled = 0;
-  for (bool s : slots) filled += s ? 1 : 0;
-  return filled;
-}
-
-std::string Describe(const Accounting& a) {
-  return "outstandingRefs " + std::to_string(a.outstandingRefs) + ", outstandingStrings " +
-         std::to_string(a.outstandingStrings) + ", comInitDepth " +
-         std::to_string(a.comInitDepth) + ", overReleases " + std::to_string(a.overReleases) +
-         ", callsOnReleased " + std::to_string(a.callsOnReleased);
 }
 
 }  // namespace
@@ -740,9 +566,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // While something is open, every outstanding reference is one a slot holds and the only
   // outstanding string is the identifier a lookup left.
   const Accounting open = ReadAccounting();
-  Expect(open.outstandingRefs == FilledSlots(),
+  if (!open.ok) Violation(Describe(open) + "\n" + TavinSim_Snapshot());
+  Expect(open.outstandingRefs == tavinsupport::FilledSlots(),
          "references held outside the record's slots: " + Describe(open) + ", filled slots " +
-             std::to_string(FilledSlots()));
+             std::to_string(tavinsupport::FilledSlots()));
   Expect(open.outstandingStrings == (tavin::card.foundDeviceId ? 1 : 0),
          "strings left outstanding while open: " + Describe(open));
 
@@ -750,7 +577,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CloseVirtual_1();
   TavinSim_FailNthCall(0, 0);
   const Accounting closed = ReadAccounting();
-  Expect(closed.outstandingRefs == 0 && closed.outstandingStrings == 0 &&
+  Expect(closed.ok && closed.outstandingRefs == 0 && closed.outstandingStrings == 0 &&
              closed.comInitDepth == 0 && closed.overReleases == 0 &&
              closed.callsOnReleased == 0,
          "the accounting does not balance after the final closes: " + Describe(closed));

@@ -6,6 +6,7 @@ namespace tavinsim {
 
 namespace {
 constexpr Method kCoCreateInstance = MethodOf(Itf::System, "CoCreateInstance");
+constexpr Method kCoInitialize = MethodOf(Itf::System, "CoInitialize");
 }  // namespace
 
 std::optional<std::string> StartCardFile() { return std::nullopt; }
@@ -20,9 +21,22 @@ extern "C" {
 
 // ---- COM library ----------------------------------------------------------------------------
 
-// One apartment for the process: the depth counts initialisations not yet undone.
+// One apartment for the process: the depth counts initialisations not yet undone. A rule on
+// CoInitialize stands for a thread that its host holds in another apartment model: a failure
+// (such a thread answers 0x80010106, RPC_E_CHANGED_MODE) leaves the depth as it is; a success
+// code is answered and counts like any initialisation.
 HRESULT CoInitialize(LPVOID /*reserved*/) {
-  return g_rt.acc.comInitDepth++ == 0 ? S_OK : S_FALSE;
+  HRESULT ruled = S_OK;
+  bool hasRule = false;
+  try {
+    const Card& card = CurrentCard();
+    hasRule = card.fail.table && card.fail.table->Check(kCoInitialize, kNoArg, &ruled);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  if (hasRule && ruled < 0) return ruled;
+  const HRESULT initialised = g_rt.acc.comInitDepth++ == 0 ? S_OK : S_FALSE;
+  return hasRule ? ruled : initialised;
 }
 
 void CoUninitialize() { --g_rt.acc.comInitDepth; }

@@ -70,7 +70,8 @@ enum class Itf : std::uint8_t {
 #define TAVINSIM_ITF_ENUM(name, scopes) name,
   TAVINSIM_INTERFACES(TAVINSIM_ITF_ENUM)
 #undef TAVINSIM_ITF_ENUM
-  System,  // CoCreateInstance, PropVariantToBSTR: not an interface, never named in a key
+  System,  // CoCreateInstance and the other system routines: not an interface, never named
+           // in a key
   Count
 };
 constexpr int kInterfaceCount = static_cast<int>(Itf::System);
@@ -105,7 +106,7 @@ Itf InterfaceOf(REFIID iid);
 enum class ArgKind : std::uint8_t { None, Index, Iid };
 
 // Every method of every interface, in the interface's vtable order after IUnknown's, plus the
-// two system calls the simulator answers. IPerChannelDbLevel's methods are listed under each of
+// system calls the simulator answers that fail keys can name. IPerChannelDbLevel's methods are listed under each of
 // the four level controls. Each row: interface, method, kind of first argument.
 #define TAVINSIM_LEVEL_METHODS(X, I)             \
   X(I, GetChannelCount, None)                    \
@@ -119,6 +120,8 @@ enum class ArgKind : std::uint8_t { None, Index, Iid };
   X(IUnknown, QueryInterface, Iid)                             \
   X(System, CoCreateInstance, None)                            \
   X(System, PropVariantToBSTR, None)                           \
+  X(System, CoInitialize, None)                                \
+  X(System, MultiByteToWideChar, None)                         \
   X(IMMDeviceEnumerator, EnumAudioEndpoints, None)             \
   X(IMMDeviceEnumerator, GetDefaultAudioEndpoint, None)        \
   X(IMMDeviceEnumerator, GetDevice, None)                      \

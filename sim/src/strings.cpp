@@ -16,6 +16,7 @@ namespace tavinsim {
 namespace {
 
 constexpr Method kPropVariantToBSTR = MethodOf(Itf::System, "PropVariantToBSTR");
+constexpr Method kMultiByteToWideChar = MethodOf(Itf::System, "MultiByteToWideChar");
 constexpr std::uint32_t kTaskMagic = 0x54534B4Du;  // "TSKM"
 constexpr std::uint32_t kBstrMagic = 0x42535452u;  // "BSTR"
 
@@ -246,8 +247,18 @@ int lstrlenA(LPCSTR text) {
 
 // Lengths of -1 include the terminator; an output length of 0 asks for the size needed; an
 // output buffer too small answers 0 and writes nothing. Flags are ignored.
+// A rule on MultiByteToWideChar makes every conversion fail (answer 0); its value plays no part.
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCCH multiByte, int multiByteLength,
                         LPWSTR wide, int wideLength) {
+  try {
+    const Card& card = CurrentCard();
+    HRESULT ignored;
+    if (card.fail.table && card.fail.table->Check(kMultiByteToWideChar, kNoArg, &ignored)) {
+      return 0;
+    }
+  } catch (...) {
+    return 0;
+  }
   const unsigned cp = ResolveCodePage(codePage);
   if (!IsSupportedCodePage(cp) || multiByte == nullptr || multiByteLength == 0 ||
       multiByteLength < -1 || wideLength < 0 || (wideLength > 0 && wide == nullptr)) {

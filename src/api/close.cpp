@@ -8,10 +8,11 @@
 namespace tavin {
 namespace {
 
-// The saved levels are absolute decibels and the setters take percentages of the range each
-// control reports now.
 // Writes every saved setting back through the exported setters, in a fixed order, discarding
-// their status. A setter whose slot is empty writes nothing; a failure does not stop the rest.
+// their results and status: a close reports nothing (it returns 0 on every path). A setter
+// whose slot is empty writes nothing; a failure does not stop the rest. The saved levels are
+// absolute decibels and the volume setters take percentages of the range each control reports
+// now.
 void RestoreSavedSettings() {
   int ignored = 0;
   if (card.masterEndpointVolume) {

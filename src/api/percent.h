@@ -20,12 +20,16 @@ inline int TruncateToInt(double value) {
   return static_cast<int>(value);
 }
 
-// Rounds to the nearest float; values beyond the float range become infinities, which the
-// platform refuses like any level out of range.
+// Rounds to the nearest float. Up to half a step (2^103) beyond the largest float a value still
+// rounds to it; from there on, the tie included (its even neighbour is 2^128), the result is an
+// infinity, which the platform refuses like any level out of range. NaN stays NaN.
 inline float RoundToFloat(double value) {
-  if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);  // NaN stays NaN
+  constexpr double kRoundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;
+  if (value >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
+  if (value <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
 }
 
 // trunc(100 * 10^((level - maximum) / 20)): 100 at the maximum, 0 more than 40 dB below it.

@@ -1,5 +1,6 @@
 // The range each volume control reports, read again on every call. The query is never
-// examined: a failed one leaves minimum and maximum at 0.
+// examined: the accessor's status is that of the level it reads or writes next, and a failed
+// query leaves minimum and maximum at 0 for that step.
 #pragma once
 
 #include "platform/platform.h"

@@ -8,10 +8,12 @@
 namespace tavin {
 namespace {
 
-template <class Control>
-BOOL GetMuteState(Control& control, int* status) {
+// The state that `read` gives, as the platform wrote it: 0 with StatusFailed when the read
+// fails.
+template <class Read>
+BOOL ReadState(Read read, int* status) {
   BOOL state = 0;
-  if (control.GetMute(&state) != S_OK) {
+  if (read(&state) != S_OK) {
     *status = StatusFailed;
     return 0;
   }
@@ -20,14 +22,13 @@ BOOL GetMuteState(Control& control, int* status) {
 }
 
 template <class Control>
+BOOL GetMuteState(Control& control, int* status) {
+  return ReadState([&control](BOOL* state) { return control.GetMute(state); }, status);
+}
+
+template <class Control>
 BOOL GetEnabledState(Control& control, int* status) {
-  BOOL state = 0;
-  if (control.GetEnabled(&state) != S_OK) {
-    *status = StatusFailed;
-    return 0;
-  }
-  *status = StatusOk;
-  return state;
+  return ReadState([&control](BOOL* state) { return control.GetEnabled(state); }, status);
 }
 
 // The endpoint mutes of the master and virtual devices report a failed write as

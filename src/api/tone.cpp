@@ -93,7 +93,8 @@ int TAVINSOUND_CALL SetMidRange(double level, int* status) {
 }
 
 // One range, read from channel 0 of the first tone control found (bass, mid-range, treble),
-// stands for all three. The range query is not examined: a failed one gives 0.0 and 0.
+// stands for all three. The range query is not examined: the result only tells whether a tone
+// control was found, and a failed query gives the range 0.0 to 0.0.
 int TAVINSOUND_CALL GetEQRange(double* minimum, double* maximum, double* step) {
   *minimum = 0.0;
   *maximum = 0.0;

@@ -9,40 +9,37 @@
 namespace tavin {
 namespace {
 
-// Channel 0 of an endpoint volume (master and virtual volumes).
-int GetEndpointChannelPercent(IAudioEndpointVolume* volume, int* status) {
-  const LevelRange range = EndpointRange(volume);
+// The level that `read` gives (channel 0, or an endpoint's master level) as a percentage of
+// `range`, read before it: 0 with StatusFailed when the read fails.
+template <class Read>
+int ReadPercent(const LevelRange& range, Read read, int* status) {
   float level = 0;
-  if (volume->GetChannelVolumeLevel(0, &level) != S_OK) {
+  if (read(&level) != S_OK) {
     *status = StatusFailed;
     return 0;
   }
   *status = StatusOk;
   return LevelToPercent(level, range.maximum);
+}
+
+// Channel 0 of an endpoint volume (master and virtual volumes).
+int GetEndpointChannelPercent(IAudioEndpointVolume* volume, int* status) {
+  return ReadPercent(
+      EndpointRange(volume),
+      [volume](float* level) { return volume->GetChannelVolumeLevel(0, level); }, status);
 }
 
 // The master level of an endpoint volume (recording volumes).
 int GetEndpointMasterPercent(IAudioEndpointVolume* volume, int* status) {
-  const LevelRange range = EndpointRange(volume);
-  float level = 0;
-  if (volume->GetMasterVolumeLevel(&level) != S_OK) {
-    *status = StatusFailed;
-    return 0;
-  }
-  *status = StatusOk;
-  return LevelToPercent(level, range.maximum);
+  return ReadPercent(
+      EndpointRange(volume), [volume](float* level) { return volume->GetMasterVolumeLevel(level); },
+      status);
 }
 
 // Channel 0 of a part's volume level (monitor volumes).
 int GetPartPercent(IAudioVolumeLevel* control, int* status) {
-  const LevelRange range = PartRange(control);
-  float level = 0;
-  if (control->GetLevel(0, &level) != S_OK) {
-    *status = StatusFailed;
-    return 0;
-  }
-  *status = StatusOk;
-  return LevelToPercent(level, range.maximum);
+  return ReadPercent(
+      PartRange(control), [control](float* level) { return control->GetLevel(0, level); }, status);
 }
 
 // Every channel receives the same level, in ascending order, without stopping at a failure;

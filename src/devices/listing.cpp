@@ -29,6 +29,9 @@ DescribeResult DescribeActiveEndpoint(EDataFlow flow, UINT index, char* name, ch
   ScopedComInit com;
   ComPtr<IMMDeviceEnumerator> enumerator;
   if (CreateDeviceEnumerator(enumerator.Receive()) != S_OK) return DescribeResult::kUnavailable;
+  // As in CountActiveEndpoints the outputs tell, not the results: a missing collection or
+  // endpoint makes the entry unavailable, and a count that cannot be read leaves 0, which puts
+  // every index out of range.
   ComPtr<IMMDeviceCollection> collection;
   (void)enumerator->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Receive());
   enumerator.Reset();

@@ -34,6 +34,8 @@ int FindEndpointByName(const char* text, EDataFlow flow) {
   UINT n = 0;
   if (collection) (void)collection->GetCount(&n);
 
+  // A text that cannot be widened matches nothing: searched as "", it would find the first
+  // endpoint.
   Bstr wide(WidenText(text));
   if (!wide) return -1;
   LowerAsciiInPlace(wide.Get());
@@ -73,10 +75,9 @@ int ActivateEndpoint(const char* text, ComPtr<IDeviceTopology>& topology,
   if (found != S_OK) return 1;
 
   // Not examined here: the scans treat an empty topology as failure.
-  (void)endpoint->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.ReceiveVoid());
+  (void)ActivateOnEndpoint(endpoint.Get(), CLSCTX_ALL, topology);
   ComPtr<IAudioEndpointVolume> volume;
-  const HRESULT activated = endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_INPROC_SERVER,
-                                               nullptr, volume.ReceiveVoid());
+  const HRESULT activated = ActivateOnEndpoint(endpoint.Get(), CLSCTX_INPROC_SERVER, volume);
   endpointVolume.Put(activated == S_OK ? volume.Detach() : nullptr);
   return activated == S_OK ? 0 : 1;
 }

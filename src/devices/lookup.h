@@ -10,7 +10,8 @@ namespace tavin {
 // identifier contains `text` (letters A to Z compared without case; "" matches the first).
 // On a match records the endpoint's narrow friendly name in card.foundDeviceName and its
 // identifier, in the platform's letter case, in card.foundDeviceId, sets card.deviceOpen and
-// returns 0. Returns -1 with the state unchanged when nothing matches.
+// returns 0. Returns -1 with the state unchanged when nothing matches, and when `text` cannot
+// be widened through the code page.
 int FindEndpointByName(const char* text, EDataFlow flow);
 
 // Finds the endpoint as FindEndpointByName does, then activates its device topology into

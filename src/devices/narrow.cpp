@@ -44,8 +44,10 @@ BSTR WidenText(const char* text) {
   const int length = lstrlenA(text) + 1;  // the terminator counts
   BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(length));
   if (wide == nullptr) return nullptr;
-  // A text the code page cannot convert searches as "" rather than as uninitialised memory.
-  if (MultiByteToWideChar(CP_ACP, 0, text, length, wide, length) == 0) wide[0] = 0;
+  if (MultiByteToWideChar(CP_ACP, 0, text, length, wide, length) == 0) {
+    SysFreeString(wide);
+    return nullptr;
+  }
   return wide;
 }
 

@@ -22,7 +22,8 @@ char* NarrowBstr(BSTR text);
 void NarrowIdentifier(LPCWSTR id, char* out);
 
 // A new platform string holding `text` widened through the ANSI code page, terminator
-// included; null only when memory is exhausted. The caller frees it with SysFreeString.
+// included; null when memory is exhausted or the code page cannot convert the text. The caller
+// frees it with SysFreeString.
 BSTR WidenText(const char* text);
 
 // Lower-cases the letters A to Z in place; every other unit is left as it is.

@@ -1,10 +1,12 @@
+#include "platform/interface_ids.h"
 #include "platform/platform.h"
 
 namespace tavin {
 
 HRESULT CreateDeviceEnumerator(IMMDeviceEnumerator** enumerator) {
   return CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
-                          IID_IMMDeviceEnumerator, reinterpret_cast<void**>(enumerator));
+                          InterfaceId<IMMDeviceEnumerator>::Get(),
+                          reinterpret_cast<void**>(enumerator));
 }
 
 #if defined(_WIN32)

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <utility>
 
+#include "platform/interface_ids.h"
 #include "platform/platform.h"
 
 namespace tavin {
@@ -41,7 +42,6 @@ class ComPtr {
     assert(ptr_ == nullptr);
     return &ptr_;
   }
-  void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
 
   // Gives the reference away; the holder is empty afterwards.
   T* Detach() { return std::exchange(ptr_, nullptr); }
@@ -53,6 +53,34 @@ class ComPtr {
  private:
   T* ptr_ = nullptr;
 };
+
+namespace detail {
+// The untyped out-parameter of the requests below; nothing else hands a holder out as void**.
+template <class T>
+void** ReceiveAs(ComPtr<T>& out) {
+  return reinterpret_cast<void**>(out.Receive());
+}
+}  // namespace detail
+
+// The requests that hand back an interface chosen by identifier, typed: T names the interface
+// and its identifier both. `out` must be empty; it holds the reference when the call gives
+// one. Each returns the platform's result.
+template <class T>
+HRESULT QueryInterfaceInto(IUnknown* object, ComPtr<T>& out) {
+  return object->QueryInterface(InterfaceId<T>::Get(), detail::ReceiveAs(out));
+}
+
+// A control of a part (volume level, mute, tone, switch).
+template <class T>
+HRESULT ActivateOnPart(IPart* part, ComPtr<T>& out) {
+  return part->Activate(CLSCTX_ALL, InterfaceId<T>::Get(), detail::ReceiveAs(out));
+}
+
+// An object of an endpoint (its device topology, its endpoint volume).
+template <class T>
+HRESULT ActivateOnEndpoint(IMMDevice* endpoint, DWORD context, ComPtr<T>& out) {
+  return endpoint->Activate(InterfaceId<T>::Get(), context, nullptr, detail::ReceiveAs(out));
+}
 
 // A wide string allocated by the platform in task memory (GetId, GetName).
 class TaskString {

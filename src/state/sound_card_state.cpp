@@ -19,19 +19,7 @@ void IdSlot::Put(LPWSTR adopted) {
 }
 
 void ReleaseControls() {
-  card.masterEndpointVolume.Reset();
-  card.micEndpointVolume.Reset();
-  card.lineEndpointVolume.Reset();
-  card.lineMonitorLevel.Reset();
-  card.lineMonitorMute.Reset();
-  card.micMonitorLevel.Reset();
-  card.micMonitorMute.Reset();
-  card.micBoostSwitch.Reset();
-  card.lineNoMonitorSwitch.Reset();
-  card.bassControl.Reset();
-  card.trebleControl.Reset();
-  card.midrangeControl.Reset();
-  card.micBoostLevel.Reset();
+  ForEachSoundCardSlot([](auto& slot, const char*, const char*) { slot.Reset(); });
 }
 
 }  // namespace tavin

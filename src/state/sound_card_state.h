@@ -4,6 +4,8 @@
 // unload (and releases nothing then: a host closes the card before it unloads the library).
 #pragma once
 
+#include <tavinsound_slots.h>
+
 #include <type_traits>
 
 #include "platform/platform.h"
@@ -43,16 +45,17 @@ class Slot {
 
 // The microphone boost switch: an automatic gain control where the part has one, else a
 // loudness control. Both answer GetEnabled and SetEnabled, and the accessors use nothing else.
-class SwitchSlot {
+class BoostSwitch {
  public:
-  constexpr SwitchSlot() = default;
+  constexpr BoostSwitch() = default;
 
   explicit operator bool() const { return agc_ || loudness_; }
-  void PutAgc(IAudioAutoGainControl* adopted) {
+  // Takes over `adopted` (not null), releasing whichever control was held before.
+  void Put(IAudioAutoGainControl* adopted) {
     Reset();
     agc_.Put(adopted);
   }
-  void PutLoudness(IAudioLoudness* adopted) {
+  void Put(IAudioLoudness* adopted) {
     Reset();
     loudness_.Put(adopted);
   }
@@ -70,6 +73,16 @@ class SwitchSlot {
  private:
   Slot<IAudioAutoGainControl> agc_;
   Slot<IAudioLoudness> loudness_;
+};
+
+// The holder of a slot whose row in tavinsound_slots.h names `Interface`.
+template <class Interface>
+struct SlotHolder {
+  using type = Slot<Interface>;
+};
+template <>
+struct SlotHolder<BoostSwitch> {
+  using type = BoostSwitch;
 };
 
 // An 8-bit string on the library's heap (malloc/free), owned by the record.
@@ -101,23 +114,13 @@ class IdSlot {
 };
 
 struct SoundCardState {
-  // The sound card's controls, emptied together by ReleaseControls.
-  Slot<IAudioEndpointVolume> masterEndpointVolume;
-  Slot<IAudioEndpointVolume> micEndpointVolume;
-  Slot<IAudioEndpointVolume> lineEndpointVolume;
-  Slot<IAudioVolumeLevel> lineMonitorLevel;
-  Slot<IAudioMute> lineMonitorMute;
-  Slot<IAudioVolumeLevel> micMonitorLevel;
-  Slot<IAudioMute> micMonitorMute;
-  SwitchSlot micBoostSwitch;
-  Slot<IAudioAutoGainControl> lineNoMonitorSwitch;
-  Slot<IAudioBass> bassControl;
-  Slot<IAudioTreble> trebleControl;
-  Slot<IAudioMidrange> midrangeControl;
-  Slot<IAudioVolumeLevel> micBoostLevel;
-
-  // The virtual device lives apart: only OpenVirtual_1 and CloseVirtual_1 touch it.
-  Slot<IAudioEndpointVolume> virtualEndpointVolume;
+  // The controls, one slot per row of tavinsound_slots.h: the sound card's, emptied together
+  // by ReleaseControls, then the virtual device's, which only OpenVirtual_1 and CloseVirtual_1
+  // touch.
+#define TAVIN_SLOT_MEMBER(slot, Interface, control) SlotHolder<Interface>::type slot;
+  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_MEMBER)
+  TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_MEMBER)
+#undef TAVIN_SLOT_MEMBER
 
   // Settings read when each control was found; written back by a restoring close. A value
   // means something only while its control's slot is filled.
@@ -153,8 +156,26 @@ static_assert(std::is_trivially_destructible_v<SoundCardState>,
 
 extern constinit SoundCardState card;
 
-// Releases and empties the thirteen device slots in their fixed order. The virtual device,
-// the names, the saved settings and deviceOpen are left as they are.
+// Calls `visit(slot, name, control)` on each slot that opening the sound card fills, in
+// release order: the slot's holder, its member name and the control name a user sees.
+template <class Visit>
+void ForEachSoundCardSlot(Visit&& visit) {
+#define TAVIN_VISIT_SLOT(slot, Interface, control) visit(card.slot, #slot, control);
+  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_VISIT_SLOT)
+#undef TAVIN_VISIT_SLOT
+}
+
+// As ForEachSoundCardSlot, then the virtual device's slot.
+template <class Visit>
+void ForEachSlot(Visit&& visit) {
+  ForEachSoundCardSlot(visit);
+#define TAVIN_VISIT_SLOT(slot, Interface, control) visit(card.slot, #slot, control);
+  TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_VISIT_SLOT)
+#undef TAVIN_VISIT_SLOT
+}
+
+// Releases and empties the sound card's slots in their fixed order. The virtual device, the
+// names, the saved settings and deviceOpen are left as they are.
 void ReleaseControls();
 
 }  // namespace tavin

@@ -1,4 +1,3 @@
-#include "devices/lookup.h"
 #include "topology/scans.h"
 
 namespace tavin {
@@ -6,7 +5,8 @@ namespace {
 
 // Walks downstream from `start` and calls `tryPart` on every part whose name holds a boost
 // keyword, until it stores a control. Each list is tested in index order and the walk goes on
-// below the last part of the list.
+// below the last part of the list. The keywords: "boost" ("Microphone Boost"), "+2" for the
+// stages named by their gain ("Mic +20 dB", "+24 dB"), "agc" for automatic gain controls.
 template <class TryPart>
 int WalkDownstreamForBoost(IPartsList* start, TryPart tryPart) {
   const KeywordSet boostKeywords("boost", "+2", "agc");
@@ -34,55 +34,40 @@ int WalkDownstreamForBoost(IPartsList* start, TryPart tryPart) {
 
 }  // namespace
 
-int FindBoostSwitch(IPartsList* start, SwitchSlot& slot) {
+int FindBoostSwitch(IPartsList* start, BoostSwitch& slot) {
   return WalkDownstreamForBoost(start, [&slot](IPart* part) {
-    ComPtr<IAudioAutoGainControl> agc;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioAutoGainControl, agc.ReceiveVoid()) == S_OK) {
-      slot.PutAgc(agc.Detach());
-      return true;
-    }
-    ComPtr<IAudioLoudness> loudness;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioLoudness, loudness.ReceiveVoid()) == S_OK) {
-      slot.PutLoudness(loudness.Detach());
-      return true;
-    }
-    return false;
+    return ActivateInto<IAudioAutoGainControl>(part, slot) ||
+           ActivateInto<IAudioLoudness>(part, slot);
   });
 }
 
 int FindBoostLevel(IPartsList* start, Slot<IAudioVolumeLevel>& slot) {
-  return WalkDownstreamForBoost(start, [&slot](IPart* part) {
-    ComPtr<IAudioVolumeLevel> level;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, level.ReceiveVoid()) != S_OK) {
-      return false;
-    }
-    slot.Put(level.Detach());
-    return true;
-  });
+  return WalkDownstreamForBoost(start, [&slot](IPart* part) { return ActivateInto(part, slot); });
 }
 
 int ScanMicTopology(const char* text, EDataFlow flow) {
   ScanEnding ending;
-  ComPtr<IDeviceTopology> endpointTopology;
-  if (ActivateEndpoint(text, endpointTopology, card.micEndpointVolume, flow) != 0 ||
-      !endpointTopology) {
-    return 1;
-  }
-  (void)card.micEndpointVolume->GetMasterVolumeLevel(&card.savedMicRecordLevel);  // ignored
-  ComPtr<IPart> peer = BridgeToPeerPart(std::move(endpointTopology));
+  // A recording level that cannot be read does not stop the scan: the volume is kept, and a
+  // restoring close writes back what was saved before (0 until a read succeeds).
+  ComPtr<IPart> peer =
+      OpenEndpoint(text, flow, card.micEndpointVolume, [](IAudioEndpointVolume* volume) {
+        (void)volume->GetMasterVolumeLevel(&card.savedMicRecordLevel);
+        return true;
+      });
   if (!peer) return 1;
 
   // The first microphone connector below which a boost control is found decides; below it a
-  // switch is preferred to a level.
+  // switch is preferred to a level. A boost whose setting cannot be read is kept, as the
+  // recording volume is.
   const KeywordSet micInput("mic");
   return ForEachMatchingConnector(std::move(peer), micInput, [](IPartsList* downstream) {
     if (FindBoostSwitch(downstream, card.micBoostSwitch) == 0) {
-      (void)card.micBoostSwitch.GetEnabled(&card.savedMicBoost);  // a failed read is ignored
-      return LoopStep::kEndWith0;
+      (void)card.micBoostSwitch.GetEnabled(&card.savedMicBoost);
+      return LoopStep::kScanDone;
     }
     if (FindBoostLevel(downstream, card.micBoostLevel) == 0) {
       (void)card.micBoostLevel->GetLevel(0, &card.savedMicBoostLevel);
-      return LoopStep::kEndWith0;
+      return LoopStep::kScanDone;
     }
     return LoopStep::kNextConnector;
   });

@@ -1,4 +1,3 @@
-#include "devices/lookup.h"
 #include "topology/scans.h"
 
 namespace tavin {
@@ -17,28 +16,18 @@ struct Monitor {
   bool levelReadDecides;
 };
 
-// Seeks each tone control that is still missing on one part of the tone chain.
+// Seeks each tone control that is still missing on one part of the tone chain. A tone whose
+// setting cannot be read is kept all the same: it may answer later calls, and a restoring
+// close writes back what was saved before (0 until a read succeeds).
 void FindToneControls(IPart* part) {
-  if (!card.bassControl) {
-    ComPtr<IAudioBass> bass;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioBass, bass.ReceiveVoid()) == S_OK) {
-      card.bassControl.Put(bass.Detach());
-      (void)card.bassControl->GetLevel(0, &card.savedBassLevel);  // a failed read is ignored
-    }
+  if (!card.bassControl && ActivateInto(part, card.bassControl)) {
+    (void)card.bassControl->GetLevel(0, &card.savedBassLevel);
   }
-  if (!card.trebleControl) {
-    ComPtr<IAudioTreble> treble;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioTreble, treble.ReceiveVoid()) == S_OK) {
-      card.trebleControl.Put(treble.Detach());
-      (void)card.trebleControl->GetLevel(0, &card.savedTrebleLevel);
-    }
+  if (!card.trebleControl && ActivateInto(part, card.trebleControl)) {
+    (void)card.trebleControl->GetLevel(0, &card.savedTrebleLevel);
   }
-  if (!card.midrangeControl) {
-    ComPtr<IAudioMidrange> midrange;
-    if (part->Activate(CLSCTX_ALL, IID_IAudioMidrange, midrange.ReceiveVoid()) == S_OK) {
-      card.midrangeControl.Put(midrange.Detach());
-      (void)card.midrangeControl->GetLevel(0, &card.savedMidrangeLevel);
-    }
+  if (!card.midrangeControl && ActivateInto(part, card.midrangeControl)) {
+    (void)card.midrangeControl->GetLevel(0, &card.savedMidrangeLevel);
   }
 }
 
@@ -57,22 +46,15 @@ bool SearchMonitor(IPart* branch, IPartsList* branchInputs, const Monitor& monit
         FindUpstreamVolumeLevel(branchInputs, monitor.level, steps) == 0) {
       break;
     }
-    ComPtr<IPartsList> inputs;
-    const HRESULT hr = candidate->EnumPartsIncoming(inputs.Receive());
-    candidate.Reset();
-    if (hr != S_OK) return false;
-    if (inputs->GetPart(0, candidate.Receive()) != S_OK) return false;
+    if (!StepUpstream(candidate)) return false;
   }
   candidate.Reset();
 
   const HRESULT read = monitor.level->GetLevel(0, &monitor.savedLevel);
   if (monitor.levelReadDecides && read != S_OK) return false;
 
-  ComPtr<IAudioMute> mute;
-  if (branch->Activate(CLSCTX_ALL, IID_IAudioMute, mute.ReceiveVoid()) == S_OK) {
-    monitor.mute.Put(mute.Detach());
-    (void)monitor.mute->GetMute(&monitor.savedMute);  // a failed read is ignored
-  }
+  // A mute whose state cannot be read is kept, as a tone control is.
+  if (ActivateInto(branch, monitor.mute)) (void)monitor.mute->GetMute(&monitor.savedMute);
   return true;
 }
 
@@ -83,35 +65,24 @@ int FindUpstreamVolumeLevel(IPartsList* start, Slot<IAudioVolumeLevel>& slot, Wa
   if (start->GetPart(0, candidate.Receive()) != S_OK) return 1;
   for (;;) {
     if (!steps.Take()) return 1;
-    ComPtr<IAudioVolumeLevel> level;
-    if (candidate->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, level.ReceiveVoid()) == S_OK) {
-      slot.Put(level.Detach());
-      return 0;
-    }
-    ComPtr<IPartsList> inputs;
-    const HRESULT hr = candidate->EnumPartsIncoming(inputs.Receive());
-    candidate.Reset();
-    if (hr != S_OK) return 1;
-    if (inputs->GetPart(0, candidate.Receive()) != S_OK) return 1;
+    if (ActivateInto(candidate.Get(), slot)) return 0;
+    if (!StepUpstream(candidate)) return 1;
   }
 }
 
 int ScanPlaybackTopology(const char* text, EDataFlow flow) {
   ScanEnding ending;
-  ComPtr<IDeviceTopology> endpointTopology;
-  if (ActivateEndpoint(text, endpointTopology, card.masterEndpointVolume, flow) != 0 ||
-      !endpointTopology) {
-    return 1;
-  }
-  if (card.masterEndpointVolume->GetMasterVolumeLevel(&card.savedMasterLevel) != S_OK) return 1;
-  if (card.masterEndpointVolume->GetMute(&card.savedMasterMute) != S_OK) return 1;
-
+  // The playback scan is the one that needs the master's settings: without them it fails.
+  ComPtr<IPart> peer =
+      OpenEndpoint(text, flow, card.masterEndpointVolume, [](IAudioEndpointVolume* master) {
+        return master->GetMasterVolumeLevel(&card.savedMasterLevel) == S_OK &&
+               master->GetMute(&card.savedMasterMute) == S_OK;
+      });
+  if (!peer) return 1;
   ComPtr<IPartsList> list;
-  {
-    ComPtr<IPart> peer = BridgeToPeerPart(std::move(endpointTopology));
-    if (!peer) return 1;
-    if (peer->EnumPartsIncoming(list.Receive()) != S_OK) return 1;
-  }
+  const HRESULT listed = peer->EnumPartsIncoming(list.Receive());
+  peer.Reset();
+  if (listed != S_OK) return 1;
 
   // The tone chain: single parts upstream of the output, up to the junction part, the first
   // part not fed by exactly one part. For each tone the part nearest the output wins. A first
@@ -131,7 +102,9 @@ int ScanPlaybackTopology(const char* text, EDataFlow flow) {
   }
 
   // The branches: the parts that feed the junction part. Each monitor is the first branch
-  // whose upstream names it; one branch can serve both.
+  // whose upstream names it; one branch can serve both. Besides "line" and "mic", the keywords
+  // catch the inputs that desktop codecs name by the colour of their jack: "gree" for the line
+  // monitor ("Green Jack"), "pin" for the microphone monitor ("Pink Jack").
   const KeywordSet lineKeywords("line", "gree");
   const KeywordSet micKeywords("mic", "pin");
   const Monitor line{lineKeywords,           card.lineMonitorLevel,     card.lineMonitorMute,

@@ -30,7 +30,7 @@ int FindUpstreamVolumeLevel(IPartsList* start, Slot<IAudioVolumeLevel>& slot, Wa
 // Walk downstream from `start` (the caller keeps it), testing every part of each list in
 // index order and going on below the last part of each list, to the first part whose name
 // holds a boost keyword and that has the control. 0 when one was stored, 1 when none.
-int FindBoostSwitch(IPartsList* start, SwitchSlot& slot);
+int FindBoostSwitch(IPartsList* start, BoostSwitch& slot);
 int FindBoostLevel(IPartsList* start, Slot<IAudioVolumeLevel>& slot);
 
 }  // namespace tavin

@@ -36,9 +36,27 @@ ComPtr<IPart> BridgeToPeerPart(ComPtr<IDeviceTopology> endpointTopology) {
   endpointConnector.Reset();
   if (hr != S_OK) return {};
   ComPtr<IPart> peer;
-  hr = adapterConnector->QueryInterface(IID_IPart, peer.ReceiveVoid());
+  hr = QueryInterfaceInto(adapterConnector.Get(), peer);
   if (hr != S_OK) peer.Reset();
   return peer;
 }
+
+namespace {
+
+enum class Direction { kUpstream, kDownstream };
+
+bool StepToFirstPart(ComPtr<IPart>& part, Direction direction) {
+  ComPtr<IPartsList> list;
+  const HRESULT hr = direction == Direction::kUpstream ? part->EnumPartsIncoming(list.Receive())
+                                                       : part->EnumPartsOutgoing(list.Receive());
+  part.Reset();
+  return hr == S_OK && list->GetPart(0, part.Receive()) == S_OK;
+}
+
+}  // namespace
+
+bool StepUpstream(ComPtr<IPart>& part) { return StepToFirstPart(part, Direction::kUpstream); }
+
+bool StepDownstream(ComPtr<IPart>& part) { return StepToFirstPart(part, Direction::kDownstream); }
 
 }  // namespace tavin

@@ -1,7 +1,11 @@
-// The steps the three scans share: the keyword test, the bridge from the endpoint to the
-// adapter, the adapter connector loop, the scan ending, and the bound on every walk.
+// The steps the three scans share: the scan opening (endpoint, its volume, the bridge to the
+// adapter), the keyword test, a control's activation into its slot, the one-part steps of the
+// walks, the adapter connector loop, the scan ending, and the bound on every walk.
 #pragma once
 
+#include <utility>
+
+#include "devices/lookup.h"
 #include "platform/holders.h"
 #include "state/sound_card_state.h"
 
@@ -47,8 +51,43 @@ class KeywordSet {
 // that the endpoint's connector 0 is connected to. Empty when any step fails.
 ComPtr<IPart> BridgeToPeerPart(ComPtr<IDeviceTopology> endpointTopology);
 
-// What a scan's match action tells the connector loop.
-enum class LoopStep { kNextConnector, kEndWith0, kEndWith1 };
+// The opening every scan shares: finds the endpoint by `text`, activates its endpoint volume
+// into `volume` and its device topology, lets `saveSettings(volume)` read what a restoring
+// close writes back (false ends the scan), then crosses to the adapter: returns the part of
+// the adapter connector the endpoint is connected to, or empty when any step failed. What
+// was stored in `volume` stays stored.
+template <class SaveSettings>
+ComPtr<IPart> OpenEndpoint(const char* text, EDataFlow flow, Slot<IAudioEndpointVolume>& volume,
+                           SaveSettings saveSettings) {
+  ComPtr<IDeviceTopology> topology;
+  if (ActivateEndpoint(text, topology, volume, flow) != 0 || !topology) return {};
+  if (!saveSettings(volume.Get())) return {};
+  return BridgeToPeerPart(std::move(topology));
+}
+
+// Activates the control T on `part` into `slot` (a Slot<T>, or a holder that takes a T), which
+// releases what it held. False, with the slot unchanged, when the part has no such control.
+template <class T, class SlotType>
+bool ActivateInto(IPart* part, SlotType& slot) {
+  ComPtr<T> control;
+  if (ActivateOnPart(part, control) != S_OK) return false;
+  slot.Put(control.Detach());
+  return true;
+}
+template <class T>
+bool ActivateInto(IPart* part, Slot<T>& slot) {
+  return ActivateInto<T, Slot<T>>(part, slot);
+}
+
+// One step of a walk through the first part of each list: `part` becomes part 0 of the list
+// that feeds it (StepUpstream) or that it feeds (StepDownstream). False when the part has no
+// such list or the list gives no part; the walk ends there.
+bool StepUpstream(ComPtr<IPart>& part);
+bool StepDownstream(ComPtr<IPart>& part);
+
+// What a scan's action on a matching connector tells the connector loop: go on to the next
+// connector, or end the scan now as completed (0) or failed (1).
+enum class LoopStep { kNextConnector, kScanDone, kScanFailed };
 
 // Walks the connectors of the peer part's adapter topology in index order and runs `action`
 // on the downstream list of each connector whose part matches `keywords`. Returns the scan
@@ -67,7 +106,7 @@ int ForEachMatchingConnector(ComPtr<IPart> peer, const KeywordSet& keywords, Act
     {
       ComPtr<IConnector> connector;
       if (adapter->GetConnector(i, connector.Receive()) != S_OK) return 1;
-      if (connector->QueryInterface(IID_IPart, part.ReceiveVoid()) != S_OK) return 1;
+      if (QueryInterfaceInto(connector.Get(), part) != S_OK) return 1;
     }
     if (!keywords.Matches(part.Get())) continue;
     ComPtr<IPartsList> downstream;
@@ -75,9 +114,9 @@ int ForEachMatchingConnector(ComPtr<IPart> peer, const KeywordSet& keywords, Act
     switch (action(downstream.Get())) {
       case LoopStep::kNextConnector:
         break;
-      case LoopStep::kEndWith0:
+      case LoopStep::kScanDone:
         return 0;
-      case LoopStep::kEndWith1:
+      case LoopStep::kScanFailed:
         return 1;
     }
   }

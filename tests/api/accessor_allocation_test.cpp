@@ -139,13 +139,12 @@ TEST_F(AccessorAllocationTest, TheCounterSeesMallocAndNew) {
 
 // The allocations one accessor call makes, with the platform's k-th call failing (k = 0: none).
 long AllocationsOfOneCall(const Accessor& a, unsigned failingCall) {
-  CallResult r;
   if (failingCall != 0) TavinSim_FailNthCall(failingCall, kFail);
   AllocationCount count;
-  r.result = a.call(a.argument, &r.status, r.out);
+  const CallResult r = Call(a);
   const long seen = count.Stop();
   TavinSim_FailNthCall(0, 0);
-  ExpectAllowed(a, a.argument, r);
+  ExpectAllowed(a, a.usualArgument, r);
   return seen;
 }
 

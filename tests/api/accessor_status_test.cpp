@@ -9,16 +9,18 @@ namespace apitest {
 namespace {
 
 using tavin::card;
+using tavinsupport::Filled;
+using tavinsupport::SlotId;
 
+// The accessor's slot (from the accessor table) must be filled on the api-full card, with a
+// fail key too.
 struct Row {
   const char* accessor;
   const char* node;     // where the fail key goes
   const char* failKey;  // the call the accessor examines
-  bool (*filled)();     // the accessor's slot, which the failing card must still fill
   int okResult;         // on the api-full card
   int failedResult;
   int emptyResult;      // on StatusNotOpen and StatusNoControl
-  bool acceptsInvalidFunction = false;
   double okLevel = 0;   // GetBass, GetTreble, GetMidRange on the api-full card
 };
 
@@ -26,87 +28,51 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       // Volumes: 31 = trunc(100 * 10^(-10/20)), 3 for -30 dB, 10 for -20 dB, 25 for 0 dB on a
       // maximum of +12, 31 for +2 on +12, 12 for -6 on +12.
-      {"GetMasterVolume", kSpeakers, "GetChannelVolumeLevel",
-       [] { return bool(card.masterEndpointVolume); }, 31, 0, 0},
-      {"SetMasterVolume", kSpeakers, "SetChannelVolumeLevel",
-       [] { return bool(card.masterEndpointVolume); }, 50, 50, 0},
-      {"GetVirtualVolume", kVirtualCable, "GetChannelVolumeLevel",
-       [] { return bool(card.virtualEndpointVolume); }, 3, 0, 0},
-      {"SetVirtualVolume", kVirtualCable, "SetChannelVolumeLevel",
-       [] { return bool(card.virtualEndpointVolume); }, 50, 50, 0},
-      {"GetMicRecordVolume", kMicrophone, "GetMasterVolumeLevel",
-       [] { return bool(card.micEndpointVolume); }, 10, 0, 0},
-      {"SetMicRecordVolume", kMicrophone, "SetMasterVolumeLevel",
-       [] { return bool(card.micEndpointVolume); }, 50, 50, 0},
-      {"GetLineRecordVolume", kLineIn, "GetMasterVolumeLevel",
-       [] { return bool(card.lineEndpointVolume); }, 25, 0, 0},
-      {"SetLineRecordVolume", kLineIn, "SetMasterVolumeLevel",
-       [] { return bool(card.lineEndpointVolume); }, 50, 50, 0},
+      {"GetMasterVolume", kSpeakers, "GetChannelVolumeLevel", 31, 0, 0},
+      {"SetMasterVolume", kSpeakers, "SetChannelVolumeLevel", 50, 50, 0},
+      {"GetVirtualVolume", kVirtualCable, "GetChannelVolumeLevel", 3, 0, 0},
+      {"SetVirtualVolume", kVirtualCable, "SetChannelVolumeLevel", 50, 50, 0},
+      {"GetMicRecordVolume", kMicrophone, "GetMasterVolumeLevel", 10, 0, 0},
+      {"SetMicRecordVolume", kMicrophone, "SetMasterVolumeLevel", 50, 50, 0},
+      {"GetLineRecordVolume", kLineIn, "GetMasterVolumeLevel", 25, 0, 0},
+      {"SetLineRecordVolume", kLineIn, "SetMasterVolumeLevel", 50, 50, 0},
       // A failing read of the line monitor's level at open leaves the level control stored
       // (only its mute is not sought), so the getter still meets the failure.
-      {"GetLinePlayBack", "line-vol", "IAudioVolumeLevel.GetLevel",
-       [] { return bool(card.lineMonitorLevel); }, 31, 0, 0},
-      {"SetLinePlayBack", "line-vol", "IAudioVolumeLevel.SetLevel",
-       [] { return bool(card.lineMonitorLevel); }, 50, 0, 0},
-      {"GetMicPlayBack", "mic-vol", "IAudioVolumeLevel.GetLevel",
-       [] { return bool(card.micMonitorLevel); }, 12, 0, 0},
-      {"SetMicPlayBack", "mic-vol", "IAudioVolumeLevel.SetLevel",
-       [] { return bool(card.micMonitorLevel); }, 50, 0, 0, true},
+      {"GetLinePlayBack", "line-vol", "IAudioVolumeLevel.GetLevel", 31, 0, 0},
+      {"SetLinePlayBack", "line-vol", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
+      {"GetMicPlayBack", "mic-vol", "IAudioVolumeLevel.GetLevel", 12, 0, 0},
+      {"SetMicPlayBack", "mic-vol", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
       // Switches: the card holds master, virtual, line monitor and line switch off, the
       // microphone monitor mute and the boost switch on.
-      {"GetMasterMute", kSpeakers, "GetMute", [] { return bool(card.masterEndpointVolume); }, 0,
-       0, 0},
-      {"SetMasterMute", kSpeakers, "SetMute", [] { return bool(card.masterEndpointVolume); }, 0,
-       0, 0},
-      {"GetVirtualMute", kVirtualCable, "GetMute",
-       [] { return bool(card.virtualEndpointVolume); }, 0, 0, 0},
-      {"SetVirtualMute", kVirtualCable, "SetMute",
-       [] { return bool(card.virtualEndpointVolume); }, 0, 0, 0},
-      {"GetLinePlayBackMute", "line-mute", "GetMute", [] { return bool(card.lineMonitorMute); },
-       0, 0, 0},
-      {"SetLinePlayBackMute", "line-mute", "SetMute", [] { return bool(card.lineMonitorMute); },
-       0, 0, 0},
-      {"GetMicPlayBackMute", "mic-mute", "GetMute", [] { return bool(card.micMonitorMute); }, 1,
-       0, 0},
-      {"SetMicPlayBackMute", "mic-mute", "SetMute", [] { return bool(card.micMonitorMute); }, 0,
-       0, 0, true},
-      {"GetMicBoost", "mic-boost", "GetEnabled", [] { return bool(card.micBoostSwitch); }, 1, 0,
-       0},
-      {"SetMicBoost", "mic-boost", "SetEnabled", [] { return bool(card.micBoostSwitch); }, 0, 0,
-       0},
-      {"GetNoMonitor", "line-switch", "GetEnabled",
-       [] { return bool(card.lineNoMonitorSwitch); }, 0, 0, 0},
-      {"SetNoMonitor", "line-switch", "SetEnabled",
-       [] { return bool(card.lineNoMonitorSwitch); }, 0, 0, 0},
+      {"GetMasterMute", kSpeakers, "GetMute", 0, 0, 0},
+      {"SetMasterMute", kSpeakers, "SetMute", 0, 0, 0},
+      {"GetVirtualMute", kVirtualCable, "GetMute", 0, 0, 0},
+      {"SetVirtualMute", kVirtualCable, "SetMute", 0, 0, 0},
+      {"GetLinePlayBackMute", "line-mute", "GetMute", 0, 0, 0},
+      {"SetLinePlayBackMute", "line-mute", "SetMute", 0, 0, 0},
+      {"GetMicPlayBackMute", "mic-mute", "GetMute", 1, 0, 0},
+      {"SetMicPlayBackMute", "mic-mute", "SetMute", 0, 0, 0},
+      {"GetMicBoost", "mic-boost", "GetEnabled", 1, 0, 0},
+      {"SetMicBoost", "mic-boost", "SetEnabled", 0, 0, 0},
+      {"GetNoMonitor", "line-switch", "GetEnabled", 0, 0, 0},
+      {"SetNoMonitor", "line-switch", "SetEnabled", 0, 0, 0},
       // Tone and boost levels.
-      {"GetBass", "tone", "IAudioBass.GetLevel", [] { return bool(card.bassControl); }, 0, 1, 1,
-       false, 2.0},
-      {"SetBass", "tone", "IAudioBass.SetLevel", [] { return bool(card.bassControl); }, 0, 1, 1},
-      {"GetTreble", "tone", "IAudioTreble.GetLevel", [] { return bool(card.trebleControl); }, 0,
-       1, 1, false, -3.0},
-      {"SetTreble", "tone", "IAudioTreble.SetLevel", [] { return bool(card.trebleControl); }, 0,
-       1, 1},
-      {"GetMidRange", "tone", "IAudioMidrange.GetLevel",
-       [] { return bool(card.midrangeControl); }, 1, 1, 1, false, 1.0},
-      {"SetMidRange", "tone", "IAudioMidrange.SetLevel",
-       [] { return bool(card.midrangeControl); }, 1, 1, 1},
+      {"GetBass", "tone", "IAudioBass.GetLevel", 0, 1, 1, 2.0},
+      {"SetBass", "tone", "IAudioBass.SetLevel", 0, 1, 1},
+      {"GetTreble", "tone", "IAudioTreble.GetLevel", 0, 1, 1, -3.0},
+      {"SetTreble", "tone", "IAudioTreble.SetLevel", 0, 1, 1},
+      {"GetMidRange", "tone", "IAudioMidrange.GetLevel", 1, 1, 1, 1.0},
+      {"SetMidRange", "tone", "IAudioMidrange.SetLevel", 1, 1, 1},
       // A failed range query is not examined: 0 with the outputs at 0.0.
-      {"GetEQRange", "tone", "IAudioBass.GetLevelRange", [] { return bool(card.bassControl); },
-       0, 0, -1 /* the code */},
-      {"GetMicSliderBoost", "usb-boost", "GetLevel", [] { return bool(card.micBoostLevel); }, 10,
-       0, 0},
-      {"GetMicSliderDetails", "usb-boost", "GetLevelRange",
-       [] { return bool(card.micBoostLevel); }, 0, 1, 1},
-      {"SetMicSliderBoost", "usb-boost", "SetLevel", [] { return bool(card.micBoostLevel); }, 0,
-       1, 1},
+      {"GetEQRange", "tone", "IAudioBass.GetLevelRange", 0, 0, -1 /* the code */},
+      {"GetMicSliderBoost", "usb-boost", "GetLevel", 10, 0, 0},
+      {"GetMicSliderDetails", "usb-boost", "GetLevelRange", 0, 1, 1},
+      {"SetMicSliderBoost", "usb-boost", "SetLevel", 0, 1, 1},
   };
   return rows;
 }
 
-bool NeedsUsbMicrophone(const Accessor& a) {
-  return a.kind == Kind::kBoostGet || a.kind == Kind::kBoostDetails ||
-         a.kind == Kind::kBoostSet;
-}
+bool NeedsUsbMicrophone(const Accessor& a) { return a.slot == SlotId::micBoostLevel; }
 
 // Opens every device the accessor could need: the speakers, the microphone (the USB one for
 // the boost level), the line input and the virtual device. Results are not checked here: a
@@ -120,10 +86,8 @@ void OpenEverything(const Accessor& a) {
 void ExpectOutputsOnEarlyStop(const Accessor& a, const CallResult& r) {
   switch (a.kind) {
     case Kind::kToneGet:
-    case Kind::kMidRange:
-      if (std::string(a.name).rfind("Get", 0) == 0) {
-        EXPECT_EQ(r.out.level, 0.0);
-      }
+    case Kind::kMidRangeGet:
+      EXPECT_EQ(r.out.level, 0.0);
       break;
     case Kind::kEqRange:
       for (double v : r.out.range) EXPECT_EQ(v, 0.0);
@@ -151,7 +115,7 @@ TEST_F(AccessorStatusTest, NothingOpenGivesNotOpenAndVirtualPairNoControlWithout
     EXPECT_EQ(r.status, expected);
     EXPECT_EQ(r.result, a.kind == Kind::kEqRange ? expected : row.emptyResult);
     ExpectOutputsOnEarlyStop(a, r);
-    ExpectAllowed(a, a.argument, r);
+    ExpectAllowed(a, a.usualArgument, r);
   }
 }
 
@@ -171,7 +135,7 @@ TEST_F(AccessorStatusTest, EmptySlotsGiveNoControlWithoutPlatformCalls) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.result, a.kind == Kind::kEqRange ? 1 : row.emptyResult);
     ExpectOutputsOnEarlyStop(a, r);
-    ExpectAllowed(a, a.argument, r);
+    ExpectAllowed(a, a.usualArgument, r);
   }
   tavintest::ExpectOpenBalanced();
 }
@@ -203,7 +167,7 @@ TEST_F(AccessorStatusTest, WorkingControlsGiveOkAndTheirValues) {
     tavintest::ResetLibrary();
     LoadFull();
     OpenEverything(a);
-    ASSERT_TRUE(row.filled());
+    ASSERT_TRUE(Filled(a.slot));
     const long long before = Calls();
     const CallResult r = Call(a);
     EXPECT_GT(Calls(), before);
@@ -213,10 +177,8 @@ TEST_F(AccessorStatusTest, WorkingControlsGiveOkAndTheirValues) {
       case Kind::kToneGet:
         EXPECT_EQ(r.out.level, row.okLevel);
         break;
-      case Kind::kMidRange:
-        if (std::string(a.name) == "GetMidRange") {
-          EXPECT_EQ(r.out.level, row.okLevel);
-        }
+      case Kind::kMidRangeGet:
+        EXPECT_EQ(r.out.level, row.okLevel);
         break;
       case Kind::kEqRange:  // the bass range stands for all three
         EXPECT_EQ(r.out.range[0], -12.0);
@@ -231,7 +193,7 @@ TEST_F(AccessorStatusTest, WorkingControlsGiveOkAndTheirValues) {
       default:
         break;
     }
-    ExpectAllowed(a, a.argument, r);
+    ExpectAllowed(a, a.usualArgument, r);
     tavintest::ExpectOpenBalanced();
   }
 }
@@ -246,16 +208,16 @@ TEST_F(AccessorStatusTest, FailedCallsGiveFailedAndTheExportsOwnResults) {
       tavintest::ResetLibrary();
       LoadFull([&](json& c) { AddFail(c, row.node, row.failKey, hr); });
       OpenEverything(a);
-      ASSERT_TRUE(row.filled());
+      ASSERT_TRUE(Filled(a.slot));
       const CallResult r = Call(a);
-      if (hr == kInvalidFunction && row.acceptsInvalidFunction) {
+      if (hr == kInvalidFunction && a.invalidFunctionIsSuccess) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.result, row.okResult);
       } else {
         const int expected = a.failedIsNoControl ? 1 : a.kind == Kind::kEqRange ? 0 : 2;
         EXPECT_EQ(r.status, expected);
         EXPECT_EQ(r.result, row.failedResult);
-        if (a.kind == Kind::kToneGet || std::string(a.name) == "GetMidRange") {
+        if (a.kind == Kind::kToneGet || a.kind == Kind::kMidRangeGet) {
           EXPECT_EQ(r.out.level, 0.0);
         }
         if (a.kind == Kind::kEqRange) {
@@ -265,9 +227,9 @@ TEST_F(AccessorStatusTest, FailedCallsGiveFailedAndTheExportsOwnResults) {
           for (int v : r.out.details) EXPECT_EQ(v, 0) << "a failed range query zeroes them";
         }
       }
-      ExpectAllowed(a, a.argument, r);
+      ExpectAllowed(a, a.usualArgument, r);
       // A failure leaves the slot filled: the next call tries the platform again.
-      EXPECT_TRUE(row.filled());
+      EXPECT_TRUE(Filled(a.slot));
       tavintest::ExpectOpenBalanced();
     }
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "accessor_table.h"
 #include "library_fixture.h"
 
 namespace apitest {
@@ -114,221 +115,38 @@ inline long long SwitchValue(const std::string& id, const std::string& control) 
 inline long long Calls() { return tavintest::ReadAccounting().calls; }
 
 // ---- The 34 accessors as uniform calls ------------------------------------------------------
+// The table and its rules are shared with the fuzz target and the benchmarks
+// (tests/support/accessor_table.h); these wrappers report through GoogleTest.
 
-inline constexpr double kUntouchedLevel = -12345.0;
-inline constexpr int kUntouchedInt = -777;
-inline constexpr int kUntouchedStatus = -555;
-
-// The outputs besides the status, filled with sentinels before each call.
-struct Outputs {
-  double level = kUntouchedLevel;                                      // GetBass/Treble/MidRange
-  double range[3] = {kUntouchedLevel, kUntouchedLevel, kUntouchedLevel};  // GetEQRange
-  int details[3] = {kUntouchedInt, kUntouchedInt, kUntouchedInt};        // GetMicSliderDetails
-};
-
-enum class Kind {
-  kVolumeGet,
-  kVolumeSet,
-  kSwitchGet,
-  kSwitchSet,
-  kToneGet,     // GetBass, GetTreble: 0 on success, else 1; the level is written on every path
-  kToneSet,     // SetBass, SetTreble: 0 on success, else 1
-  kMidRange,    // GetMidRange, SetMidRange: 1 on every path
-  kEqRange,     // the result is the status
-  kBoostGet,    // GetMicSliderBoost
-  kBoostDetails,
-  kBoostSet,
-};
-
-struct Accessor {
-  const char* name;
-  Kind kind;
-  bool virtualDevice;   // never reports StatusNotOpen
-  bool failedReturnsArgument;  // volume setters: the percentage also on StatusFailed
-  bool failedIsNoControl;      // SetMasterMute, SetVirtualMute
-  int argument;                // what a setter is given (percent, state, whole dB; tone: dB)
-  int (*call)(int argument, int* status, Outputs& out);
-};
-
-// The export's result; the status is written through `status` (GetEQRange's result is copied
-// there too, so every row reads alike).
-inline const std::vector<Accessor>& AllAccessors() {
-  static const std::vector<Accessor> accessors = {
-      // Volumes.
-      {"GetMasterVolume", Kind::kVolumeGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMasterVolume(s); }},
-      {"SetMasterVolume", Kind::kVolumeSet, false, true, false, 50,
-       [](int a, int* s, Outputs&) { return SetMasterVolume(a, s); }},
-      {"GetVirtualVolume", Kind::kVolumeGet, true, false, false, 0,
-       [](int, int* s, Outputs&) { return GetVirtualVolume(s); }},
-      {"SetVirtualVolume", Kind::kVolumeSet, true, true, false, 50,
-       [](int a, int* s, Outputs&) { return SetVirtualVolume(a, s); }},
-      {"GetMicRecordVolume", Kind::kVolumeGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMicRecordVolume(s); }},
-      {"SetMicRecordVolume", Kind::kVolumeSet, false, true, false, 50,
-       [](int a, int* s, Outputs&) { return SetMicRecordVolume(a, s); }},
-      {"GetLineRecordVolume", Kind::kVolumeGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetLineRecordVolume(s); }},
-      {"SetLineRecordVolume", Kind::kVolumeSet, false, true, false, 50,
-       [](int a, int* s, Outputs&) { return SetLineRecordVolume(a, s); }},
-      {"GetLinePlayBack", Kind::kVolumeGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetLinePlayBack(s); }},
-      {"SetLinePlayBack", Kind::kVolumeSet, false, false, false, 50,
-       [](int a, int* s, Outputs&) { return SetLinePlayBack(a, s); }},
-      {"GetMicPlayBack", Kind::kVolumeGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMicPlayBack(s); }},
-      {"SetMicPlayBack", Kind::kVolumeSet, false, false, false, 50,
-       [](int a, int* s, Outputs&) { return SetMicPlayBack(a, s); }},
-      // Switches.
-      {"GetMasterMute", Kind::kSwitchGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMasterMute(s); }},
-      {"SetMasterMute", Kind::kSwitchSet, false, false, true, 1,
-       [](int a, int* s, Outputs&) { return SetMasterMute(a, s); }},
-      {"GetVirtualMute", Kind::kSwitchGet, true, false, false, 0,
-       [](int, int* s, Outputs&) { return GetVirtualMute(s); }},
-      {"SetVirtualMute", Kind::kSwitchSet, true, false, true, 1,
-       [](int a, int* s, Outputs&) { return SetVirtualMute(a, s); }},
-      {"GetLinePlayBackMute", Kind::kSwitchGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetLinePlayBackMute(s); }},
-      {"SetLinePlayBackMute", Kind::kSwitchSet, false, false, false, 1,
-       [](int a, int* s, Outputs&) { return SetLinePlayBackMute(a, s); }},
-      {"GetMicPlayBackMute", Kind::kSwitchGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMicPlayBackMute(s); }},
-      {"SetMicPlayBackMute", Kind::kSwitchSet, false, false, false, 1,
-       [](int a, int* s, Outputs&) { return SetMicPlayBackMute(a, s); }},
-      {"GetMicBoost", Kind::kSwitchGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMicBoost(s); }},
-      {"SetMicBoost", Kind::kSwitchSet, false, false, false, 1,
-       [](int a, int* s, Outputs&) { return SetMicBoost(a, s); }},
-      {"GetNoMonitor", Kind::kSwitchGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetNoMonitor(s); }},
-      {"SetNoMonitor", Kind::kSwitchSet, false, false, false, 1,
-       [](int a, int* s, Outputs&) { return SetNoMonitor(a, s); }},
-      // Tone and boost levels.
-      {"GetBass", Kind::kToneGet, false, false, false, 0,
-       [](int, int* s, Outputs& o) { return GetBass(&o.level, s); }},
-      {"SetBass", Kind::kToneSet, false, false, false, 3,
-       [](int a, int* s, Outputs&) { return SetBass(a, s); }},
-      {"GetTreble", Kind::kToneGet, false, false, false, 0,
-       [](int, int* s, Outputs& o) { return GetTreble(&o.level, s); }},
-      {"SetTreble", Kind::kToneSet, false, false, false, 3,
-       [](int a, int* s, Outputs&) { return SetTreble(a, s); }},
-      {"GetMidRange", Kind::kMidRange, false, false, false, 0,
-       [](int, int* s, Outputs& o) { return GetMidRange(&o.level, s); }},
-      {"SetMidRange", Kind::kMidRange, false, false, false, 3,
-       [](int a, int* s, Outputs&) { return SetMidRange(a, s); }},
-      {"GetEQRange", Kind::kEqRange, false, false, false, 0,
-       [](int, int* s, Outputs& o) {
-         const int code = GetEQRange(&o.range[0], &o.range[1], &o.range[2]);
-         *s = code;
-         return code;
-       }},
-      {"GetMicSliderBoost", Kind::kBoostGet, false, false, false, 0,
-       [](int, int* s, Outputs&) { return GetMicSliderBoost(s); }},
-      {"GetMicSliderDetails", Kind::kBoostDetails, false, false, false, 0,
-       [](int, int* s, Outputs& o) {
-         return GetMicSliderDetails(s, &o.details[0], &o.details[1], &o.details[2]);
-       }},
-      {"SetMicSliderBoost", Kind::kBoostSet, false, false, false, 20,
-       [](int a, int* s, Outputs&) { return SetMicSliderBoost(a, s); }},
-  };
-  return accessors;
-}
+using tavinsupport::Accessor;
+using tavinsupport::AllAccessors;
+using tavinsupport::CallResult;
+using tavinsupport::Kind;
+using tavinsupport::kUntouchedInt;
+using tavinsupport::kUntouchedLevel;
+using tavinsupport::kUntouchedStatus;
+using tavinsupport::Outputs;
 
 inline const Accessor& FindAccessor(const std::string& name) {
-  for (const Accessor& a : AllAccessors()) {
-    if (name == a.name) return a;
+  const Accessor* found = tavinsupport::FindAccessor(name);
+  if (found == nullptr) {
+    ADD_FAILURE() << "no accessor " << name;
+    return AllAccessors().front();
   }
-  ADD_FAILURE() << "no accessor " << name;
-  return AllAccessors().front();
+  return *found;
 }
 
-// One call as a host makes it, with sentinel outputs.
-struct CallResult {
-  int result = 0;
-  int status = kUntouchedStatus;
-  Outputs out;
-};
-
+// One call as a host makes it, with sentinel outputs; a setter is given `argument` (as a whole
+// number, or as dB for the tone setters).
 inline CallResult Call(const Accessor& a, int argument) {
-  CallResult r;
-  r.result = a.call(argument, &r.status, r.out);
-  return r;
+  return tavinsupport::Call(a, {argument, static_cast<double>(argument)});
 }
-inline CallResult Call(const Accessor& a) { return Call(a, a.argument); }
+inline CallResult Call(const Accessor& a) { return Call(a, a.usualArgument); }
 
 // Checks that the result, status and outputs are a combination the interface allows for this
 // accessor, given the argument it was called with.
 inline void ExpectAllowed(const Accessor& a, int argument, const CallResult& r) {
-  SCOPED_TRACE(a.name);
-  const int s = r.status;
-  if (a.kind == Kind::kEqRange) {
-    EXPECT_TRUE(s == 0 || s == 1 || s == 3) << "GetEQRange returned " << s;
-  } else if (a.virtualDevice) {
-    EXPECT_TRUE(s == 0 || s == 1 || (s == 2 && !a.failedIsNoControl)) << "status " << s;
-  } else {
-    EXPECT_TRUE(s >= 0 && s <= 3 && !(s == 2 && a.failedIsNoControl)) << "status " << s;
-  }
-  switch (a.kind) {
-    case Kind::kVolumeGet:
-      if (s != 0) {
-        EXPECT_EQ(r.result, 0);
-      }
-      if (s == 0) {
-        EXPECT_GE(r.result, 0);
-      }
-      break;
-    case Kind::kVolumeSet:
-      if (s == 0) {
-        EXPECT_EQ(r.result, argument);
-      }
-      if (s == 1 || s == 3) {
-        EXPECT_EQ(r.result, 0);
-      }
-      if (s == 2) {
-        EXPECT_EQ(r.result, a.failedReturnsArgument ? argument : 0);
-      }
-      break;
-    case Kind::kSwitchGet:
-    case Kind::kBoostGet:
-      if (s != 0) {
-        EXPECT_EQ(r.result, 0);
-      }
-      break;
-    case Kind::kSwitchSet:
-      EXPECT_EQ(r.result, 0);
-      break;
-    case Kind::kToneGet:
-      EXPECT_EQ(r.result, s == 0 ? 0 : 1);
-      if (s != 0) {
-        EXPECT_EQ(r.out.level, 0.0);
-      }
-      break;
-    case Kind::kToneSet:
-    case Kind::kBoostSet:
-      EXPECT_EQ(r.result, s == 0 ? 0 : 1);
-      break;
-    case Kind::kMidRange:
-      EXPECT_EQ(r.result, 1);
-      if (std::string(a.name) == "GetMidRange" && s != 0) {
-        EXPECT_EQ(r.out.level, 0.0);
-      }
-      break;
-    case Kind::kEqRange:
-      if (s != 0) {
-        for (double v : r.out.range) EXPECT_EQ(v, 0.0);
-      }
-      break;
-    case Kind::kBoostDetails:
-      EXPECT_EQ(r.result, s == 0 ? 0 : 1);
-      if (s == 1 || s == 3) {
-        for (int v : r.out.details) EXPECT_EQ(v, kUntouchedInt);
-      }
-      if (s == 2) {
-        for (int v : r.out.details) EXPECT_EQ(v, 0);
-      }
-      break;
-  }
+  EXPECT_EQ(tavinsupport::Disallowed(a, {argument, static_cast<double>(argument)}, r), "");
 }
 
 }  // namespace apitest

@@ -53,7 +53,7 @@ Picks PickEndpoints() {
 void CallEveryAccessor(int round) {
   for (const Accessor& a : AllAccessors()) {
     // The second round sets 0: 0 %, off, 0 dB.
-    const int argument = round == 0 ? a.argument : 0;
+    const int argument = round == 0 ? a.usualArgument : 0;
     ExpectAllowed(a, argument, Call(a, argument));
   }
 }

@@ -3,6 +3,7 @@
 #include "api_support.h"
 
 #include <cmath>
+#include <limits>
 
 namespace apitest {
 namespace {
@@ -283,6 +284,42 @@ TEST_F(LevelScaleTest, ToneLevelsCrossAsFloats) {
   EXPECT_EQ(SetBass(12.5, &status), 1);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Levels("tone", "bass"), (std::vector<double>{2.0, 2.0}));
+}
+
+// A level beyond the float range is rounded like any other: up to half a step (2^103) above
+// the largest float it becomes the largest float, which a control whose range reaches that far
+// takes; from the halfway point on it becomes an infinity, which every control refuses.
+TEST_F(LevelScaleTest, ToneLevelsBeyondTheFloatRangeRoundToTheNearestFloat) {
+  const double largest = std::numeric_limits<float>::max();
+  const double halfStep = std::ldexp(1.0, 103);
+  LoadFull([&](json& c) {
+    json& bass = Node(c, "tone")["bass"];
+    bass["min"] = -largest;
+    bass["max"] = largest;
+  });
+  ASSERT_EQ(OpenSoundCard(kSpeakers, "", ""), 0);
+  const struct {
+    double given;
+    bool taken;
+    double written;  // when taken
+  } cases[] = {
+      {largest + halfStep / 2, true, largest},
+      {-(largest + halfStep / 2), true, -largest},
+      {largest + halfStep, false, 0},  // the tie goes to the even neighbour, 2^128
+      {-(largest + halfStep), false, 0},
+      {1e300, false, 0},
+      {std::numeric_limits<double>::quiet_NaN(), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    int status = kUntouchedStatus;
+    ASSERT_EQ(SetBass(0.0, &status), 0);  // a refused level leaves this one
+    EXPECT_EQ(SetBass(c.given, &status), c.taken ? 0 : 1);
+    EXPECT_EQ(status, c.taken ? 0 : 2);
+    // The snapshot writes levels as the shortest text that reads back as the same float.
+    const float expected = static_cast<float>(c.taken ? c.written : 0.0);
+    for (double level : Levels("tone", "bass")) EXPECT_EQ(static_cast<float>(level), expected);
+  }
 }
 
 // ---- Boost level ----------------------------------------------------------------------------

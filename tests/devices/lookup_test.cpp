@@ -118,6 +118,26 @@ TEST_F(LookupTest, NoEndpointOfTheDirectionLeavesTheRecordAsItWas) {
   ExpectClosedBalanced();
 }
 
+// A text that the code page cannot convert finds nothing, the empty text included: were it
+// searched as "", it would find the first endpoint and open a device nobody named.
+TEST_F(LookupTest, ATextTheCodePageCannotConvertMatchesNothing) {
+  nlohmann::json card = nlohmann::json::parse(kLookupCard);
+  card["fail"]["MultiByteToWideChar"] = "0x80004005";
+  ASSERT_NO_FATAL_FAILURE(LoadCardJson(card.dump()));
+  for (const char* text : {"AAAA", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tavin::FindEndpointByName(text, eRender), -1);
+    EXPECT_FALSE(tavin::card.deviceOpen);
+    EXPECT_FALSE(tavin::card.foundDeviceName);
+    EXPECT_FALSE(tavin::card.foundDeviceId);
+  }
+  EXPECT_EQ(OpenSoundCard("AAAA", "ffff", ""), 1 ^ 3);
+  EXPECT_EQ(OpenVirtual_1("AAAA"), 1);
+  EXPECT_FALSE(tavin::card.deviceOpen);
+  EXPECT_EQ(FilledSlots(), 0);
+  ExpectClosedBalanced();
+}
+
 // Every identifier the listing reports finds its own endpoint, whole or by its last eight
 // characters in upper case (where no earlier endpoint holds those too).
 TEST_F(LookupTest, ListedIdentifiersFindTheirEndpoints) {

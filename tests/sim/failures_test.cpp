@@ -285,6 +285,33 @@ TEST_F(Failures, ALoadTurnsAPendingFailureOffAndRestartsTheCount) {
   EXPECT_EQ(ReadAccounting().calls, 6);
 }
 
+// CoInitialize and MultiByteToWideChar are not counted, so a rule is the only way to fail them.
+// A failing CoInitialize leaves the depth alone (a thread held in another apartment model); a
+// success code counts; a rule on the conversion makes it answer 0 whatever its value.
+TEST_F(Failures, UncountedSystemRoutinesFollowTheirRule) {
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(
+      R"({"fail": {"CoInitialize": "0x80010106", "MultiByteToWideChar": "0x00000000"}})"));
+  const long long depth = ReadAccounting().comInitDepth;
+  EXPECT_EQ(CoInitialize(nullptr), static_cast<HRESULT>(0x80010106u));
+  EXPECT_EQ(ReadAccounting().comInitDepth, depth);
+  WCHAR wide[4] = {u'x', 0, 0, 0};
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "ab", -1, wide, 4), 0);
+  EXPECT_EQ(wide[0], u'x') << "a failed conversion writes nothing";
+
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({"fail": {"CoInitialize": "0x00000001"}})"));
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  EXPECT_EQ(ReadAccounting().comInitDepth, depth + 1);
+  CoUninitialize();
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "ab", -1, wide, 4), 3);
+  EXPECT_EQ(ReadAccounting().calls, 0) << "neither routine is counted";
+
+  EXPECT_NE(TavinSim_Load(R"({"endpoints": [{"id": "e", "name": "E", "flow": "render",
+                                              "fail": {"CoInitialize": "0x80004005"}}]})"),
+            0);
+  EXPECT_STREQ(TavinSim_LastError(),
+               R"(endpoints[0].fail["CoInitialize"]: "CoInitialize" is not a call that an endpoint answers)");
+}
+
 // Fail keys may name any method of the interfaces an object answers, the library's or not, and
 // "@N" the index of one whose first argument is an index.
 TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {

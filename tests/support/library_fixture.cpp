@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "slots.h"
+
 #ifndef TAVIN_TEST_CARDS_DIR
 #error "TAVIN_TEST_CARDS_DIR must name tests/cards"
 #endif
@@ -19,18 +21,7 @@ void ResetLibrary() {
   CloseVirtual_1();
 }
 
-int FilledSlots() {
-  const auto& c = tavin::card;
-  const bool slots[] = {
-      bool(c.masterEndpointVolume), bool(c.micEndpointVolume),   bool(c.lineEndpointVolume),
-      bool(c.lineMonitorLevel),     bool(c.lineMonitorMute),     bool(c.micMonitorLevel),
-      bool(c.micMonitorMute),       bool(c.micBoostSwitch),      bool(c.lineNoMonitorSwitch),
-      bool(c.bassControl),          bool(c.trebleControl),       bool(c.midrangeControl),
-      bool(c.micBoostLevel),        bool(c.virtualEndpointVolume)};
-  int filled = 0;
-  for (bool s : slots) filled += s ? 1 : 0;
-  return filled;
-}
+int FilledSlots() { return tavinsupport::FilledSlots(); }
 
 void ExpectOpenBalanced() {
   const Accounting a = ReadAccounting();

@@ -49,16 +49,9 @@ void LoadCardText(const std::string& json) {
 nlohmann::json Snapshot() { return nlohmann::json::parse(TavinSim_Snapshot()); }
 
 Accounting ReadAccounting() {
-  const nlohmann::json snapshot = Snapshot();
-  const auto& a = snapshot.at("accounting");
-  Accounting result;
-  result.calls = a.at("calls").get<long long>();
-  result.outstandingRefs = a.at("outstandingRefs").get<long long>();
-  result.overReleases = a.at("overReleases").get<long long>();
-  result.callsOnReleased = a.at("callsOnReleased").get<long long>();
-  result.outstandingStrings = a.at("outstandingStrings").get<long long>();
-  result.comInitDepth = a.at("comInitDepth").get<long long>();
-  return result;
+  const Accounting a = tavinsupport::ReadAccounting();
+  EXPECT_TRUE(a.ok) << tavinsupport::Describe(a);
+  return a;
 }
 
 float PartLevel(const std::string& partId, const std::string& control, std::size_t channel) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "accounting.h"
+
 namespace simtest {
 
 // The reference card's endpoint identifiers, in collection order.
@@ -23,14 +25,7 @@ inline constexpr const char* kLineIn = "{0.0.1.00000000}.{17f24025-e420-49c7-849
 inline constexpr const char* kUsbMicrophone = "{0.0.1.00000000}.{2c5032ef-2f20-4f14-8f65-a29e85506d51}";
 }  // namespace reference
 
-struct Accounting {
-  long long calls = 0;
-  long long outstandingRefs = 0;
-  long long overReleases = 0;
-  long long callsOnReleased = 0;
-  long long outstandingStrings = 0;
-  long long comInitDepth = 0;
-};
+using Accounting = tavinsupport::Accounting;
 
 // Loads tests/cards/<name>; fails the test with the simulator's one-line error when refused.
 void LoadCardFile(const std::string& nameInTestsCards);
@@ -38,6 +33,7 @@ void LoadCardFile(const std::string& nameInTestsCards);
 void LoadCardText(const std::string& json);
 
 nlohmann::json Snapshot();
+// The accounting as it stands now; fails the test when the snapshot has none.
 Accounting ReadAccounting();
 
 // Current values from the snapshot, by part/connector id or endpoint id. A missing id or

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "library_fixture.h"
 #include "topology/scans.h"
@@ -49,31 +52,77 @@ inline int RunScan(ScanKind kind, const char* text) {
 
 namespace detail {
 
-// " name=saved", followed by "(now X)" when the control in the slot now reads something else
-// (it is then not the control the saved value was read from).
-template <class Value, class Read>
-void Append(std::ostringstream& out, const char* name, Value saved, Read read) {
-  out << ' ' << name << '=' << saved;
+// The setting saved for each sound-card slot, in the order of tavinsound_slots.h: a level, a
+// state, or for the master volume both. The scans write them; RecordSummary shows them.
+using State = tavin::SoundCardState;
+struct Saved {
+  std::string_view slot;
+  float State::*level = nullptr;
+  BOOL State::*state = nullptr;
+};
+inline constexpr Saved kSaved[] = {
+    {"masterEndpointVolume", &State::savedMasterLevel, &State::savedMasterMute},
+    {"micEndpointVolume", &State::savedMicRecordLevel},
+    {"lineEndpointVolume", &State::savedLineRecordLevel},
+    {"lineMonitorLevel", &State::savedLineMonitorLevel},
+    {"lineMonitorMute", nullptr, &State::savedLineMonitorMute},
+    {"micMonitorLevel", &State::savedMicMonitorLevel},
+    {"micMonitorMute", nullptr, &State::savedMicMonitorMute},
+    {"micBoostSwitch", nullptr, &State::savedMicBoost},
+    {"lineNoMonitorSwitch", nullptr, &State::savedLineNoMonitor},
+    {"bassControl", &State::savedBassLevel},
+    {"trebleControl", &State::savedTrebleLevel},
+    {"midrangeControl", &State::savedMidrangeLevel},
+    {"micBoostLevel", &State::savedMicBoostLevel},
+};
+
+consteval bool SavedFollowsTheSlots() {
+  constexpr std::string_view slots[] = {
+#define TAVIN_SLOT_NAME(slot, Interface, control) #slot,
+      TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_NAME)
+#undef TAVIN_SLOT_NAME
+  };
+  if (std::size(slots) != std::size(kSaved)) return false;
+  for (std::size_t i = 0; i < std::size(slots); ++i) {
+    if (slots[i] != kSaved[i].slot) return false;
+  }
+  return true;
+}
+static_assert(SavedFollowsTheSlots(), "one saved setting per sound-card slot, in slot order");
+
+// Whether a slot holds a level in dB (else a state).
+template <class Holder>
+constexpr bool kHoldsLevel = false;
+template <class T>
+constexpr bool kHoldsLevel<tavin::Slot<T>> = std::is_base_of_v<IPerChannelDbLevel, T>;
+
+// What the control in a slot reads now, to compare with what was saved. The endpoint volumes
+// are not read again.
+template <class T>
+  requires std::is_base_of_v<IPerChannelDbLevel, T>
+HRESULT ReadNow(const tavin::Slot<T>& slot, float* now) {
+  return slot->GetLevel(0, now);
+}
+inline HRESULT ReadNow(const tavin::Slot<IAudioMute>& slot, BOOL* now) {
+  return slot->GetMute(now);
+}
+inline HRESULT ReadNow(const tavin::Slot<IAudioAutoGainControl>& slot, BOOL* now) {
+  return slot->GetEnabled(now);
+}
+inline HRESULT ReadNow(const tavin::BoostSwitch& slot, BOOL* now) {
+  return slot.GetEnabled(now);
+}
+
+// "(now X)" when the control in the slot now reads something else than `saved` (it is then
+// not the control the saved value was read from), "(unreadable now)" when it cannot be read.
+template <class Value, class SlotType>
+void AppendNow(std::ostringstream& out, const SlotType& slot, Value saved) {
   Value now{};
-  if (read(&now) != S_OK) {
+  if (ReadNow(slot, &now) != S_OK) {
     out << "(unreadable now)";
   } else if (now != saved) {
     out << "(now " << now << ')';
   }
-}
-
-inline void AppendLevel(std::ostringstream& out, const char* name, float saved,
-                        IPerChannelDbLevel* control) {
-  Append(out, name, saved, [control](float* now) { return control->GetLevel(0, now); });
-}
-
-template <class Switch>
-void AppendEnabled(std::ostringstream& out, const char* name, BOOL saved, Switch& control) {
-  Append(out, name, saved, [&control](BOOL* now) { return control.GetEnabled(now); });
-}
-
-inline void AppendMute(std::ostringstream& out, const char* name, BOOL saved, IAudioMute* control) {
-  Append(out, name, saved, [control](BOOL* now) { return control->GetMute(now); });
 }
 
 }  // namespace detail
@@ -82,40 +131,25 @@ inline void AppendMute(std::ostringstream& out, const char* name, BOOL saved, IA
 // control was found: "masterEndpointVolume=-10.5/0 lineMonitorLevel=-6 bassControl=3 ...".
 // The master volume shows level/mute; the endpoint volumes show their master levels.
 inline std::string RecordSummary() {
-  using namespace detail;
   const auto& c = tavin::card;
   std::ostringstream out;
-  if (c.masterEndpointVolume) {
-    out << " masterEndpointVolume=" << c.savedMasterLevel << '/' << c.savedMasterMute;
-  }
-  if (c.micEndpointVolume) out << " micEndpointVolume=" << c.savedMicRecordLevel;
-  if (c.lineEndpointVolume) out << " lineEndpointVolume=" << c.savedLineRecordLevel;
-  if (c.lineMonitorLevel) {
-    AppendLevel(out, "lineMonitorLevel", c.savedLineMonitorLevel, c.lineMonitorLevel.Get());
-  }
-  if (c.lineMonitorMute) {
-    AppendMute(out, "lineMonitorMute", c.savedLineMonitorMute, c.lineMonitorMute.Get());
-  }
-  if (c.micMonitorLevel) {
-    AppendLevel(out, "micMonitorLevel", c.savedMicMonitorLevel, c.micMonitorLevel.Get());
-  }
-  if (c.micMonitorMute) {
-    AppendMute(out, "micMonitorMute", c.savedMicMonitorMute, c.micMonitorMute.Get());
-  }
-  if (c.micBoostSwitch) AppendEnabled(out, "micBoostSwitch", c.savedMicBoost, c.micBoostSwitch);
-  if (c.lineNoMonitorSwitch) {
-    AppendEnabled(out, "lineNoMonitorSwitch", c.savedLineNoMonitor, *c.lineNoMonitorSwitch.Get());
-  }
-  if (c.bassControl) AppendLevel(out, "bassControl", c.savedBassLevel, c.bassControl.Get());
-  if (c.trebleControl) {
-    AppendLevel(out, "trebleControl", c.savedTrebleLevel, c.trebleControl.Get());
-  }
-  if (c.midrangeControl) {
-    AppendLevel(out, "midrangeControl", c.savedMidrangeLevel, c.midrangeControl.Get());
-  }
-  if (c.micBoostLevel) {
-    AppendLevel(out, "micBoostLevel", c.savedMicBoostLevel, c.micBoostLevel.Get());
-  }
+  std::size_t index = 0;
+  tavin::ForEachSoundCardSlot([&](const auto& slot, const char* name, const char*) {
+    const detail::Saved& saved = detail::kSaved[index++];
+    if (!slot) return;
+    out << ' ' << name << '=';
+    if (saved.level != nullptr) out << c.*saved.level;
+    if (saved.level != nullptr && saved.state != nullptr) out << '/';
+    if (saved.state != nullptr) out << c.*saved.state;
+    using Holder = std::decay_t<decltype(slot)>;
+    if constexpr (std::is_same_v<Holder, tavin::Slot<IAudioEndpointVolume>>) {
+      // not read again
+    } else if constexpr (detail::kHoldsLevel<Holder>) {
+      detail::AppendNow(out, slot, c.*saved.level);
+    } else {
+      detail::AppendNow(out, slot, c.*saved.state);
+    }
+  });
   const std::string text = out.str();
   return text.empty() ? text : text.substr(1);
 }
@@ -134,8 +168,7 @@ class AdapterWalk {
     EXPECT_EQ(enumerator->GetDevice(endpointId, endpoint.Receive()), S_OK);
     if (!endpoint) return;
     tavin::ComPtr<IDeviceTopology> topology;
-    EXPECT_EQ(endpoint->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.ReceiveVoid()),
-              S_OK);
+    EXPECT_EQ(tavin::ActivateOnEndpoint(endpoint.Get(), CLSCTX_ALL, topology), S_OK);
     if (!topology) return;
     peer_ = tavin::BridgeToPeerPart(std::move(topology));
     EXPECT_TRUE(peer_);
@@ -161,7 +194,7 @@ class AdapterWalk {
     EXPECT_EQ(adapter_->GetConnector(index, connector.Receive()), S_OK);
     if (!connector) return list;
     tavin::ComPtr<IPart> part;
-    EXPECT_EQ(connector->QueryInterface(IID_IPart, part.ReceiveVoid()), S_OK);
+    EXPECT_EQ(tavin::QueryInterfaceInto(connector.Get(), part), S_OK);
     if (part) {
       EXPECT_EQ(part->EnumPartsOutgoing(list.Receive()), S_OK);
     }

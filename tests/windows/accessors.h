@@ -1,6 +1,10 @@
 /* The 34 accessors of the sound card as uniform calls, and the results each may give: shared by
  * the hosts that run on the simulated sound system (sim_session.c, wine_soak.c), where every
- * control is there and each result is checked against what the interface allows. */
+ * control is there and each result is checked against what the interface allows. These hosts
+ * reach the exports through the library they loaded (on x86 by way of the stack probe), never
+ * through the core, so they cannot take tests/support/accessor_table.h, which calls the core
+ * and reads its record; the rules here are the ones of its Disallowed, for a host that cannot
+ * see whether a device is open. */
 #ifndef TAVIN_ACCESSORS_H
 #define TAVIN_ACCESSORS_H
 

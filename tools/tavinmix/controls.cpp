@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <tavinsound.h>
+#include <tavinsound_slots.h>
 
 #include <array>
 #include <cmath>
@@ -48,44 +49,59 @@ int WriteLevel(double value) {
   return status;
 }
 
+// The names a user sees, from the library's slot table: for each slot the name of its control
+// (kName_bassControl is "bass") and, for an endpoint volume that has a mute, the mute's name
+// (kMuteName_masterEndpointVolume is "master-mute").
+#define TAVINMIX_SLOT_NAMES(slot, Interface, control)                      \
+  [[maybe_unused]] constexpr std::string_view kName_##slot = control;      \
+  [[maybe_unused]] constexpr std::string_view kMuteName_##slot = control "-mute";
+TAVINSOUND_SOUND_CARD_SLOTS(TAVINMIX_SLOT_NAMES)
+TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVINMIX_SLOT_NAMES)
+#undef TAVINMIX_SLOT_NAMES
+
+// A control's name and the slot behind it; a slot that is not in the table does not compile.
+#define TAVINMIX_CONTROL(slot) kName_##slot, #slot
+#define TAVINMIX_MUTE(slot) kMuteName_##slot, #slot
 #define TAVINMIX_INT(get, set) #get, #set, ReadInt<get>, WriteInt<set>
 #define TAVINMIX_LEVEL(get, set) #get, #set, ReadLevel<get>, WriteLevel<set>
 
 constexpr std::array<ControlInfo, 16> kControls{{
-    {Control::Master, "master", Kind::Volume, "masterEndpointVolume", Role::Playback,
+    {Control::Master, TAVINMIX_CONTROL(masterEndpointVolume), Kind::Volume, Role::Playback,
      TAVINMIX_INT(GetMasterVolume, SetMasterVolume)},
-    {Control::MasterMute, "master-mute", Kind::Switch, "masterEndpointVolume", Role::Playback,
+    {Control::MasterMute, TAVINMIX_MUTE(masterEndpointVolume), Kind::Switch, Role::Playback,
      TAVINMIX_INT(GetMasterMute, SetMasterMute)},
-    {Control::LineMonitor, "line-monitor", Kind::Volume, "lineMonitorLevel", Role::Playback,
+    {Control::LineMonitor, TAVINMIX_CONTROL(lineMonitorLevel), Kind::Volume, Role::Playback,
      TAVINMIX_INT(GetLinePlayBack, SetLinePlayBack)},
-    {Control::LineMonitorMute, "line-monitor-mute", Kind::Switch, "lineMonitorMute", Role::Playback,
+    {Control::LineMonitorMute, TAVINMIX_CONTROL(lineMonitorMute), Kind::Switch, Role::Playback,
      TAVINMIX_INT(GetLinePlayBackMute, SetLinePlayBackMute)},
-    {Control::MicMonitor, "mic-monitor", Kind::Volume, "micMonitorLevel", Role::Playback,
+    {Control::MicMonitor, TAVINMIX_CONTROL(micMonitorLevel), Kind::Volume, Role::Playback,
      TAVINMIX_INT(GetMicPlayBack, SetMicPlayBack)},
-    {Control::MicMonitorMute, "mic-monitor-mute", Kind::Switch, "micMonitorMute", Role::Playback,
+    {Control::MicMonitorMute, TAVINMIX_CONTROL(micMonitorMute), Kind::Switch, Role::Playback,
      TAVINMIX_INT(GetMicPlayBackMute, SetMicPlayBackMute)},
-    {Control::MicRecord, "mic-record", Kind::Volume, "micEndpointVolume", Role::Microphone,
+    {Control::MicRecord, TAVINMIX_CONTROL(micEndpointVolume), Kind::Volume, Role::Microphone,
      TAVINMIX_INT(GetMicRecordVolume, SetMicRecordVolume)},
-    {Control::LineRecord, "line-record", Kind::Volume, "lineEndpointVolume", Role::Line,
+    {Control::LineRecord, TAVINMIX_CONTROL(lineEndpointVolume), Kind::Volume, Role::Line,
      TAVINMIX_INT(GetLineRecordVolume, SetLineRecordVolume)},
-    {Control::MicBoost, "mic-boost", Kind::Switch, "micBoostSwitch", Role::Microphone,
+    {Control::MicBoost, TAVINMIX_CONTROL(micBoostSwitch), Kind::Switch, Role::Microphone,
      TAVINMIX_INT(GetMicBoost, SetMicBoost)},
-    {Control::NoMonitor, "no-monitor", Kind::Switch, "lineNoMonitorSwitch", Role::Line,
+    {Control::NoMonitor, TAVINMIX_CONTROL(lineNoMonitorSwitch), Kind::Switch, Role::Line,
      TAVINMIX_INT(GetNoMonitor, SetNoMonitor)},
-    {Control::Bass, "bass", Kind::Tone, "bassControl", Role::Playback,
+    {Control::Bass, TAVINMIX_CONTROL(bassControl), Kind::Tone, Role::Playback,
      TAVINMIX_LEVEL(GetBass, SetBass)},
-    {Control::Treble, "treble", Kind::Tone, "trebleControl", Role::Playback,
+    {Control::Treble, TAVINMIX_CONTROL(trebleControl), Kind::Tone, Role::Playback,
      TAVINMIX_LEVEL(GetTreble, SetTreble)},
-    {Control::Midrange, "midrange", Kind::Tone, "midrangeControl", Role::Playback,
+    {Control::Midrange, TAVINMIX_CONTROL(midrangeControl), Kind::Tone, Role::Playback,
      TAVINMIX_LEVEL(GetMidRange, SetMidRange)},
-    {Control::MicBoostLevel, "mic-boost-level", Kind::BoostLevel, "micBoostLevel", Role::Microphone,
+    {Control::MicBoostLevel, TAVINMIX_CONTROL(micBoostLevel), Kind::BoostLevel, Role::Microphone,
      TAVINMIX_INT(GetMicSliderBoost, SetMicSliderBoost)},
-    {Control::Virtual, "virtual", Kind::Volume, "virtualEndpointVolume", Role::Virtual,
+    {Control::Virtual, TAVINMIX_CONTROL(virtualEndpointVolume), Kind::Volume, Role::Virtual,
      TAVINMIX_INT(GetVirtualVolume, SetVirtualVolume)},
-    {Control::VirtualMute, "virtual-mute", Kind::Switch, "virtualEndpointVolume", Role::Virtual,
+    {Control::VirtualMute, TAVINMIX_MUTE(virtualEndpointVolume), Kind::Switch, Role::Virtual,
      TAVINMIX_INT(GetVirtualMute, SetVirtualMute)},
 }};
 
+#undef TAVINMIX_CONTROL
+#undef TAVINMIX_MUTE
 #undef TAVINMIX_INT
 #undef TAVINMIX_LEVEL
 
@@ -97,6 +113,22 @@ constexpr bool InControlOrder() {
   return true;
 }
 static_assert(InControlOrder());
+
+// Every slot of the library's table has a control here.
+constexpr bool EverySlotHasAControl() {
+  constexpr std::string_view slots[] = {
+#define TAVINMIX_SLOT(slot, Interface, control) #slot,
+      TAVINSOUND_SOUND_CARD_SLOTS(TAVINMIX_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVINMIX_SLOT)
+#undef TAVINMIX_SLOT
+  };
+  for (std::string_view slot : slots) {
+    bool found = false;
+    for (const ControlInfo& info : kControls) found = found || info.slot == slot;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EverySlotHasAControl(), "a slot of tavinsound_slots.h has no control in tavinmix");
 
 }  // namespace
 

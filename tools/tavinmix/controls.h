@@ -45,10 +45,11 @@ struct Reading {
 
 struct ControlInfo {
   Control control;
-  std::string_view name;  // the command-line name (matched in any letter case)
+  std::string_view name;  // the command-line name (matched in any letter case), the one the
+                          // library's slot table gives (tavinsound_slots.h)
+  std::string_view slot;  // the library's state slot behind it
   Kind kind;
-  std::string_view slot;    // the library's state slot behind it
-  Role role;                // the device that holds it
+  Role role;              // the device that holds it
   std::string_view getter;  // the library's exports for it
   std::string_view setter;
   Reading (*read)();

@@ -1,0 +1,40 @@
+// The record's slots as the tests, the fuzz target and the benchmarks name and count them, all
+// walked from tavinsound_slots.h.
+#pragma once
+
+#include "state/sound_card_state.h"
+
+namespace tavinsupport {
+
+// Every slot by name, in the order of tavinsound_slots.h: the sound card's, then the virtual
+// device's.
+enum class SlotId {
+#define TAVIN_SLOT_ID(slot, Interface, control) slot,
+  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_ID) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_ID)
+#undef TAVIN_SLOT_ID
+};
+
+inline constexpr int kSlotCount = 0
+#define TAVIN_COUNT_SLOT(slot, Interface, control) +1
+    TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_COUNT_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_COUNT_SLOT);
+#undef TAVIN_COUNT_SLOT
+
+inline bool Filled(SlotId id) {
+  bool filled = false;
+  int index = 0;
+  tavin::ForEachSlot([&](const auto& slot, const char*, const char*) {
+    if (index++ == static_cast<int>(id)) filled = static_cast<bool>(slot);
+  });
+  return filled;
+}
+
+// The filled slots, the virtual device's included.
+inline int FilledSlots() {
+  int filled = 0;
+  tavin::ForEachSlot([&filled](const auto& slot, const char*, const char*) {
+    if (slot) ++filled;
+  });
+  return filled;
+}
+
+}  // namespace tavinsupport
