@@ -342,7 +342,7 @@ TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {
   ASSERT_EQ(jack->QueryInterface(IID_IPart, part.outVoid()), S_OK);
   IControlInterface* control = nullptr;
   EXPECT_EQ(part->GetControlInterface(0, &control), kC);
-  EXPECT_EQ(part->GetControlInterface(1, &control), E_NOTIMPL);
+  EXPECT_EQ(part->GetControlInterface(1, &control), E_INVALIDARG) << "the connector has none";
 }
 
 }  // namespace
