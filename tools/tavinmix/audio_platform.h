@@ -64,14 +64,16 @@ inline constexpr const IID& IID_ISubunit = IID_ISubUnit;
 #include <string>
 #include <string_view>
 
+#include "text.h"
+
 namespace tavinmix {
 
-// The platform's wide characters as UTF-16 code units (WCHAR is wchar_t on Windows).
-inline std::u16string_view Utf16Of(const WCHAR* text) {
-  if (text == nullptr) return {};
+// A platform string (UTF-16 code units; WCHAR is wchar_t on Windows) as UTF-8; "" for none.
+inline std::string Utf8Of(const WCHAR* text) {
+  if (text == nullptr) return "";
   std::size_t length = 0;
   while (text[length] != 0) ++length;
-  return {reinterpret_cast<const char16_t*>(text), length};
+  return Utf16ToUtf8({reinterpret_cast<const char16_t*>(text), length});
 }
 
 }  // namespace tavinmix

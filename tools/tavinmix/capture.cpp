@@ -28,8 +28,6 @@ std::string GuidText(const GUID& g) {
   return text;
 }
 
-std::string Utf8(const WCHAR* text) { return Utf16ToUtf8(Utf16Of(text)); }
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void Problem(CaptureResult& result, const std::string& what, const std::string& text) {
@@ -252,7 +250,7 @@ class Capture {
       Failed(result_, what, "IMMDevice::GetId", hr, "not known");
       return std::nullopt;
     }
-    return Utf8(id.Get());
+    return Utf8Of(id.Get());
   }
 
   void ReadDirection(IMMDeviceEnumerator* enumerator, bool playback) {
@@ -315,7 +313,7 @@ class Capture {
       Failed(result_, what, call, hr, "not known");
       return std::nullopt;
     }
-    if (value.Get().vt == VT_LPWSTR) return Utf8(value.Get().pwszVal);
+    if (value.Get().vt == VT_LPWSTR) return Utf8Of(value.Get().pwszVal);
     if (value.Get().vt != VT_EMPTY) {
       Problem(result_, what, call + " answered a value of type " +
                                  std::to_string(value.Get().vt) + ", not text: not known");
@@ -333,7 +331,7 @@ class Capture {
       Failed(result_, what, "IMMDevice::GetId", hr, "left out");
       return;
     }
-    endpoint.id = Utf8(id.Get());
+    endpoint.id = Utf8Of(id.Get());
     if (!Claim(endpoint.id, what)) return;
     endpointIds_.insert(endpoint.id);
     what = "endpoint " + endpoint.id;
@@ -396,10 +394,19 @@ class Capture {
     UINT channels = 0;
     hr = volume->GetChannelCount(&channels);
     if (hr != S_OK) {
-      Failed(result_, what, "IAudioEndpointVolume::GetChannelCount", hr, leftOut);
-      return;
-    }
-    if (channels > kMaxChannels) {
+      // Some systems do not give their channels (Wine answers E_NOTIMPL) while the master
+      // level, which is what a host reads, works: one channel at that level stands for them.
+      float master = 0;
+      const HRESULT read = volume->GetMasterVolumeLevel(&master);
+      if (read != S_OK) {
+        Failed(result_, what, "IAudioEndpointVolume::GetChannelCount", hr, leftOut);
+        Failed(result_, what, "IAudioEndpointVolume::GetMasterVolumeLevel", read, leftOut);
+        return;
+      }
+      Failed(result_, what, "IAudioEndpointVolume::GetChannelCount", hr,
+             "written as one channel at the master level");
+      level.levels.push_back(master);
+    } else if (channels > kMaxChannels) {
       Problem(result_, what, "its endpoint volume has " + std::to_string(channels) +
                                  " channels, more than a card holds: left out");
       return;
@@ -471,7 +478,7 @@ class Capture {
              notFollowed);
       return false;
     }
-    pending.id = Utf8(id.Get());
+    pending.id = Utf8Of(id.Get());
     return true;
   }
 
@@ -551,14 +558,14 @@ class Capture {
       return;
     }
     NodeModel node;
-    node.id = Utf8(id.Get());
+    node.id = Utf8Of(id.Get());
     if (!Claim(node.id, which)) return;
     nodeIds_.insert(node.id);
     const std::string what = std::string(connector ? "connector " : "part ") + node.id;
     TaskText name;
     hr = part->GetName(name.Receive());
     if (hr == S_OK) {
-      node.name = Utf8(name.Get());
+      node.name = Utf8Of(name.Get());
     } else {
       Failed(result_, what, "IPart::GetName", hr, "written without a name");
     }
@@ -592,23 +599,23 @@ class Capture {
       return false;
     }
     for (UINT i = 0; i < count; ++i) {
-      const std::string at = "(" + std::to_string(i) + ") of its " + listName + " list";
+      const std::string entry = std::to_string(i) + " of its " + listName + " list";
       const char* fromOtherEnd = "that link is taken from its other end";
       ComRef<IPart> other;
       TaskText id;
       hr = list->GetPart(i, other.Receive());
       if (hr != S_OK) {
-        Failed(result_, what, "IPartsList::GetPart" + at, hr, fromOtherEnd);
+        Failed(result_, what, "IPartsList::GetPart of entry " + entry, hr, fromOtherEnd);
         ids.emplace_back();
         continue;
       }
       hr = other->GetGlobalId(id.Receive());
       if (hr != S_OK) {
-        Failed(result_, what, "IPart::GetGlobalId of part" + at, hr, fromOtherEnd);
+        Failed(result_, what, "IPart::GetGlobalId of entry " + entry, hr, fromOtherEnd);
         ids.emplace_back();
         continue;
       }
-      ids.emplace_back(Utf8(id.Get()));
+      ids.emplace_back(Utf8Of(id.Get()));
     }
     return true;
   }
@@ -625,7 +632,7 @@ class Capture {
       Failed(result_, what, "IConnector::GetDeviceIdConnectedTo", hr, "the connection is not followed");
       return;
     }
-    if (endpointIds_.count(Utf8(device.Get())) != 0) return;
+    if (endpointIds_.count(Utf8Of(device.Get())) != 0) return;
     ComRef<IConnector> other;
     hr = connector->GetConnectedTo(other.Receive());
     if (hr != S_OK) {
@@ -701,7 +708,7 @@ void ReadControls(IPart* part, const std::string& what, NodeModel& node, Capture
     // A kind a card cannot hold: counted by its name and identifier.
     TaskText name;
     const bool named = entry->GetName(name.Receive()) == S_OK;
-    ++result.unknownControls[(named ? Quoted(Utf8(name.Get())) + " " : "") + GuidText(iid)];
+    ++result.unknownControls[(named ? Quoted(Utf8Of(name.Get())) + " " : "") + GuidText(iid)];
   }
   for (int kind : listed) ReadControl(part, ControlKinds()[kind], /*listed=*/true, what, node, result);
   if (complete) return;
