@@ -7,7 +7,10 @@ within one benchmark (the median batch of each side, then the median over the re
 the scaling figures use the median CPU time over the repetitions, which leaves out the time the
 process waits for a core on a shared machine.
 
-usage: report.py BENCH_JSON REPO_ROOT
+usage: report.py BENCH_JSON REPO_ROOT [ARCH=WINDOWS_JSON ...]
+
+Each ARCH=WINDOWS_JSON is the accessor benchmarks of the Windows build of that architecture,
+run under Wine on tavinsim.dll: one row each, the same ratio over the same 34 pairs.
 """
 import json
 import os
@@ -15,10 +18,50 @@ import struct
 import sys
 
 
-def main():
-    path, root = sys.argv[1], sys.argv[2]
+def read_runs(path):
     with open(path) as f:
-        runs = json.load(f)["benchmarks"]
+        return json.load(f)["benchmarks"]
+
+
+def accessor_medians(runs):
+    """Accessor name -> its median run, and the benchmarks that did not run."""
+    medians, errors = {}, []
+    for run in runs:
+        if run.get("error_occurred"):
+            errors.append(f"{run['name']}: {run.get('error_message', '')}")
+        elif run.get("run_type") == "aggregate" and run.get("aggregate_name") == "median":
+            name = base_name(run["run_name"])
+            if name.startswith("Accessor/"):
+                medians[name[len("Accessor/"):]] = run
+    return medians, errors
+
+
+def windows_rows(builds):
+    """One row per Windows build: the ratio over the accessor pairs under Wine."""
+    out = ["### Accessors in the Windows build under Wine: export / bare platform calls", "",
+           "| build | accessors | median ratio | largest ratio |", "|---|---:|---:|---:|"]
+    errors = []
+    for build in builds:
+        arch, path = build.split("=", 1)
+        medians, failed = accessor_medians(read_runs(path))
+        errors.extend(f"{arch}: {e}" for e in failed)
+        ratios = sorted((r["export_ns"] / r["bare_ns"], name) for name, r in medians.items())
+        if not ratios:
+            out.append(f"| {arch} | 0 | | |")
+            continue
+        middle = len(ratios) // 2
+        median = (ratios[middle][0] if len(ratios) % 2 else
+                  (ratios[middle - 1][0] + ratios[middle][0]) / 2)
+        worst, worst_name = ratios[-1]
+        out.append(f"| {arch}, tavinsim.dll behind the COM runtime | {len(ratios)} | "
+                   f"{median:.3f} | {worst:.3f} ({worst_name}) |")
+    out.append("")
+    return out, errors
+
+
+def main():
+    path, root, windows = sys.argv[1], sys.argv[2], sys.argv[3:]
+    runs = read_runs(path)
 
     medians = {}
     single = {}
@@ -62,6 +105,11 @@ def main():
     if check != 1:
         ok = False
     out.append("")
+
+    if windows:
+        rows, failed = windows_rows(windows)
+        out.extend(rows)
+        errors.extend(failed)
 
     # Opening and restoring close on generated topologies.
     out.append("### OpenSoundCard + restoring CloseSoundCard on generated topologies")

@@ -169,6 +169,102 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
   # tavinmix.exe lists both endpoints: two headings, and identifiers in braces.
   set_tests_properties(windows.${arch}.tavinmix_list PROPERTIES
     PASS_REGULAR_EXPRESSION "Playback endpoints.*[{].*Recording endpoints.*[{]")
+
+  _tavin_windows_sim_tests(${arch} ${bin} ${loader_variable} "${loader}" ${probe} "${probe_line}")
+endfunction()
+
+# A path of the build machine as Wine's programs see it (drive Z: is the root).
+function(_tavin_wine_path out path)
+  string(REPLACE "/" "\\" native "${path}")
+  set(${out} "Z:${native}" PARENT_SCOPE)
+endfunction()
+
+# The shipped TavinSound.dll, unchanged, on the simulated sound system: tavinsim.dll registered
+# with regsvr32, as a user does, as the device enumerator's server in a prefix of its own (the
+# tests above keep Wine's own endpoints), and reached through the real COM runtime.
+#
+#   windows.<arch>.sim.wine_prefix      the prefix (fixture)
+#   windows.<arch>.sim.register         regsvr32 tavinsim.dll (fixture)
+#   windows.<arch>.sim.session.<card>   a host's whole session (tests/windows/sim_session.c) on
+#                                       the reference card and the desktop cards (picked with
+#                                       TAVINSIM_CARD): its transcript, every call's result,
+#                                       status and outputs and the card afterwards, must be the
+#                                       Linux build's (sim_session.<card>) line for line
+#   windows.<arch>.sim.sweep.<result>   that session on the reference card with each counted
+#                                       call failing in turn (E_FAIL, 0x80070001, S_FALSE):
+#                                       every result allowed, the accounting balanced after the
+#                                       closes
+#   windows.<arch>.sim.soak             wine_soak.exe --sim: 10,000 seeded calls with every
+#                                       control there, memory and handles bounded
+#   windows.<arch>.sim.server.<case>    tavinsim.dll as a COM server (tests/windows/sim_server.c):
+#                                       registration, class objects, a refused or missing card
+#   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
+#   windows.<arch>.sim.bench_bare_side  the Windows benchmark's bare sides make the platform
+#                                       calls of their exports (tavin_bench.exe)
+function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_line)
+  set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-sim-wine)
+  if(probe EQUAL 77)
+    file(WRITE ${wine}/cannot-run "${probe_line}\n")
+  else()
+    file(REMOVE ${wine}/cannot-run)
+  endif()
+  set(wine_run bash ${_tavin_win_run})
+  set(common SKIP_RETURN_CODE 77 RESOURCE_LOCK tavin_sim_wine_${arch})
+
+  add_test(NAME windows.${arch}.sim.wine_prefix COMMAND ${wine_run} setup ${arch} ${wine})
+  set_tests_properties(windows.${arch}.sim.wine_prefix PROPERTIES ${common}
+    FIXTURES_SETUP tavin_sim_wine_${arch} TIMEOUT 600 ENVIRONMENT ${loader_variable}=${loader})
+  _tavin_wine_path(server ${bin}/tavinsim.dll)
+  add_test(NAME windows.${arch}.sim.register
+           COMMAND ${wine_run} run ${arch} ${wine} regsvr32 /s ${server})
+  set_tests_properties(windows.${arch}.sim.register PROPERTIES ${common}
+    FIXTURES_REQUIRED tavin_sim_wine_${arch} FIXTURES_SETUP tavin_sim_registered_${arch}
+    TIMEOUT 300 ENVIRONMENT ${loader_variable}=${loader})
+
+  # name|card for TAVINSIM_CARD or ""|program|arguments...
+  set(cards_dir ${PROJECT_SOURCE_DIR}/tests/cards)
+  _tavin_wine_path(mixer_card ${cards_dir}/desktop-hda-agc.json)
+  set(refused ${PROJECT_SOURCE_DIR}/tests/windows/cards/refused-endpoint-without-name.json)
+  set(hosts
+    # The sweep, one test per result injected (each about twenty seconds under Wine).
+    "sweep.e_fail||${bin}/sim_session.exe|--sweep|0x80004005"
+    "sweep.invalid_function||${bin}/sim_session.exe|--sweep|0x80070001"
+    "sweep.s_false||${bin}/sim_session.exe|--sweep|0x00000001"
+    "soak||${bin}/wine_soak.exe|--sim|1|10000|TavinSound.dll"
+    "server.registration||${bin}/sim_server.exe|registration"
+    "server.class_objects||${bin}/sim_server.exe|class-objects"
+    "server.refused_card|${refused}|${bin}/sim_server.exe|refused-card"
+    "server.missing_card|${CMAKE_BINARY_DIR}/no-such-card.json|${bin}/sim_server.exe|refused-card"
+    "tavinmix_mixer||${bin}/tavinmix.exe|--card|${mixer_card}|mixer"
+    # The benchmarks' bare sides make the platform calls of their exports here too.
+    "bench_bare_side||${bin}/tavin_bench.exe|--check-bare-side")
+  foreach(card IN LISTS TAVIN_SESSION_CARDS)
+    set(file "")
+    if(NOT card STREQUAL "reference")
+      set(file ${cards_dir}/${card}.json)
+    endif()
+    _tavin_wine_path(transcript ${TAVIN_SESSION_TRANSCRIPTS}/${card}.txt)
+    list(APPEND hosts "session.${card}|${file}|${bin}/sim_session.exe|--expect|${transcript}")
+  endforeach()
+  foreach(host IN LISTS hosts)
+    string(REPLACE "|" ";" host "${host}")
+    list(POP_FRONT host name card)
+    set(environment ${loader_variable}=${loader})
+    if(card)
+      _tavin_wine_path(card ${card})
+      list(APPEND environment "TAVINSIM_CARD=${card}")
+    endif()
+    set(fixtures tavin_sim_registered_${arch})
+    if(name MATCHES "^session[.](.*)$")
+      list(APPEND fixtures tavin_session_${CMAKE_MATCH_1})
+    endif()
+    add_test(NAME windows.${arch}.sim.${name} COMMAND ${wine_run} run ${arch} ${wine} ${host})
+    set_tests_properties(windows.${arch}.sim.${name} PROPERTIES ${common}
+      FIXTURES_REQUIRED "${fixtures}" TIMEOUT 300 ENVIRONMENT "${environment}")
+  endforeach()
+  # The whole mixer of the card: the tone controls (only the topology gives them) among them.
+  set_tests_properties(windows.${arch}.sim.tavinmix_mixer PROPERTIES
+    PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
 endfunction()
 
 _tavin_windows_arch(x86 i686-w64-mingw32 g++-mingw-w64-i686 /usr/lib/wine/wine

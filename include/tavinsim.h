@@ -1,9 +1,11 @@
 /* The simulated sound system's C interface: load a card, read it back, inject failures.
- * Available on non-Windows builds, where libtavinsim is the audio platform of TavinSound. */
+ * Exported by libtavinsim on Linux, where it is the audio platform of TavinSound, and by
+ * tavinsim.dll on Windows (C calling convention, undecorated names), where a host that loads
+ * the same tavinsim.dll as the COM runtime drives the same simulated system. */
 #ifndef TAVINSIM_H
 #define TAVINSIM_H
 
-#if defined(TAVINSIM_BUILDING)
+#if defined(TAVINSIM_BUILDING) && !defined(_WIN32)
 #define TAVINSIM_C_API __attribute__((visibility("default")))
 #else
 #define TAVINSIM_C_API

@@ -1,11 +1,12 @@
 // The audio platform as the simulated sound system provides it: the COM library, the audio
 // endpoint services and the few Win32 string routines that TavinSound calls, declared with the
-// signatures of the Windows SDK so that the same core compiles against either. Only what the
-// library calls is declared. Everything here is implemented by libtavinsim.
+// signatures of the Windows SDK so that the same core compiles against either. The interfaces
+// are declared whole; of the functions and constants, only what the library and the simulator
+// use. Everything here is implemented by libtavinsim.
 //
 // Differences from Windows that the core never sees: WCHAR is char16_t (a UTF-16 code unit on
 // every platform), HRESULT is a 32-bit int, and the interfaces are plain C++ abstract classes
-// (no __stdcall, no IDL).
+// whose calling convention, STDMETHODCALLTYPE, is the platform's default (no IDL).
 #ifndef TAVINSIM_PLATFORM_H
 #define TAVINSIM_PLATFORM_H
 
@@ -16,6 +17,9 @@
 #else
 #define TAVINSIM_API
 #endif
+
+// The calling convention of interface methods: __stdcall on 32-bit Windows, the default here.
+#define STDMETHODCALLTYPE
 
 // ---- Basic types ---------------------------------------------------------------------------
 
@@ -48,6 +52,7 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 using REFIID = const IID&;
+using REFGUID = const GUID&;
 using REFCLSID = const CLSID&;
 using LPCGUID = const GUID*;
 
@@ -126,48 +131,79 @@ constexpr UINT CP_ACP = 0;
 
 enum EDataFlow { eRender = 0, eCapture = 1, eAll = 2 };
 enum ERole { eConsole = 0, eMultimedia = 1, eCommunications = 2 };
+enum DataFlow { In = 0, Out = 1 };
+enum PartType { Connector = 0, Subunit = 1 };
+enum ConnectorType {
+  Unknown_Connector = 0,
+  Physical_Internal = 1,
+  Physical_External = 2,
+  Software_IO = 3,
+  Software_Fixed = 4,
+  Network = 5
+};
 
 // ---- Interfaces ----------------------------------------------------------------------------
+//
+// Every interface is declared whole, its methods in the Windows SDK's vtable order, so that the
+// simulator's classes are the same source here and in tavinsim.dll, where they implement the
+// SDK's own declarations. The core calls only some of the methods.
 
 struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
+  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
 
  protected:
   ~IUnknown() = default;
 };
 
+// Callback interfaces appear in signatures only: the simulator does not call back.
+struct IMMNotificationClient;
+struct IAudioEndpointVolumeCallback;
+struct IControlChangeNotify;
+struct IControlInterface;
+struct ISubunit;
+
 struct IPropertyStore : IUnknown {
-  virtual HRESULT GetValue(REFPROPERTYKEY key, PROPVARIANT* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(DWORD* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAt(DWORD index, PROPERTYKEY* key) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY key, REFPROPVARIANT value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Commit() = 0;
 
  protected:
   ~IPropertyStore() = default;
 };
 
 struct IMMDevice : IUnknown {
-  virtual HRESULT Activate(REFIID iid, DWORD clsCtx, PROPVARIANT* activationParams,
-                           void** object) = 0;
-  virtual HRESULT OpenPropertyStore(DWORD access, IPropertyStore** store) = 0;
-  virtual HRESULT GetId(LPWSTR* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD clsCtx,
+                                             PROPVARIANT* activationParams, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD access, IPropertyStore** store) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetState(DWORD* state) = 0;
 
  protected:
   ~IMMDevice() = default;
 };
 
 struct IMMDeviceCollection : IUnknown {
-  virtual HRESULT GetCount(UINT* count) = 0;
-  virtual HRESULT Item(UINT index, IMMDevice** device) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice** device) = 0;
 
  protected:
   ~IMMDeviceCollection() = default;
 };
 
 struct IMMDeviceEnumerator : IUnknown {
-  virtual HRESULT EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
-                                     IMMDeviceCollection** devices) = 0;
-  virtual HRESULT GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) = 0;
-  virtual HRESULT GetDevice(LPCWSTR id, IMMDevice** device) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
+                                                       IMMDeviceCollection** devices) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                            IMMDevice** endpoint) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** device) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(
+      IMMNotificationClient* client) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(
+      IMMNotificationClient* client) = 0;
 
  protected:
   ~IMMDeviceEnumerator() = default;
@@ -178,59 +214,104 @@ struct IPart;
 struct IPartsList;
 
 struct IDeviceTopology : IUnknown {
-  virtual HRESULT GetConnectorCount(UINT* count) = 0;
-  virtual HRESULT GetConnector(UINT index, IConnector** connector) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetConnectorCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetConnector(UINT index, IConnector** connector) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSubunitCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSubunit(UINT index, ISubunit** subunit) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPartById(UINT id, IPart** part) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceId(LPWSTR* deviceId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSignalPath(IPart* from, IPart* to, BOOL rejectMixedPaths,
+                                                  IPartsList** parts) = 0;
 
  protected:
   ~IDeviceTopology() = default;
 };
 
 struct IConnector : IUnknown {
-  virtual HRESULT GetConnectedTo(IConnector** connectedTo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetType(ConnectorType* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDataFlow(DataFlow* flow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConnectTo(IConnector* connectTo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Disconnect() = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsConnected(BOOL* connected) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetConnectedTo(IConnector** connectedTo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetConnectorIdConnectedTo(LPWSTR* connectorId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceIdConnectedTo(LPWSTR* deviceId) = 0;
 
  protected:
   ~IConnector() = default;
 };
 
 struct IPart : IUnknown {
-  virtual HRESULT GetName(LPWSTR* name) = 0;
-  virtual HRESULT EnumPartsIncoming(IPartsList** parts) = 0;
-  virtual HRESULT EnumPartsOutgoing(IPartsList** parts) = 0;
-  virtual HRESULT GetTopologyObject(IDeviceTopology** topology) = 0;
-  virtual HRESULT Activate(DWORD clsContext, REFIID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLocalId(UINT* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetGlobalId(LPWSTR* globalId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPartType(PartType* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSubType(GUID* subType) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetControlInterfaceCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetControlInterface(UINT index,
+                                                        IControlInterface** control) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumPartsIncoming(IPartsList** parts) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumPartsOutgoing(IPartsList** parts) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTopologyObject(IDeviceTopology** topology) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Activate(DWORD clsContext, REFIID iid, void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RegisterControlChangeCallback(
+      REFGUID iid, IControlChangeNotify* notify) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UnregisterControlChangeCallback(
+      IControlChangeNotify* notify) = 0;
 
  protected:
   ~IPart() = default;
 };
 
 struct IPartsList : IUnknown {
-  virtual HRESULT GetCount(UINT* count) = 0;
-  virtual HRESULT GetPart(UINT index, IPart** part) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPart(UINT index, IPart** part) = 0;
 
  protected:
   ~IPartsList() = default;
 };
 
 struct IAudioEndpointVolume : IUnknown {
-  virtual HRESULT GetChannelCount(UINT* count) = 0;
-  virtual HRESULT SetMasterVolumeLevel(float levelDB, LPCGUID eventContext) = 0;
-  virtual HRESULT GetMasterVolumeLevel(float* levelDB) = 0;
-  virtual HRESULT SetChannelVolumeLevel(UINT channel, float levelDB, LPCGUID eventContext) = 0;
-  virtual HRESULT GetChannelVolumeLevel(UINT channel, float* levelDB) = 0;
-  virtual HRESULT SetMute(BOOL mute, LPCGUID eventContext) = 0;
-  virtual HRESULT GetMute(BOOL* mute) = 0;
-  virtual HRESULT GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RegisterControlChangeNotify(
+      IAudioEndpointVolumeCallback* notify) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UnregisterControlChangeNotify(
+      IAudioEndpointVolumeCallback* notify) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(float levelDB,
+                                                         LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level,
+                                                               LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(float* levelDB) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(float* level) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT channel, float levelDB,
+                                                          LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level,
+                                                                LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT channel, float* levelDB) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT channel, float* level) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVolumeStepInfo(UINT* step, UINT* stepCount) = 0;
+  virtual HRESULT STDMETHODCALLTYPE VolumeStepUp(LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE VolumeStepDown(LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD* hardwareSupportMask) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVolumeRange(float* minDB, float* maxDB,
+                                                   float* incrementDB) = 0;
 
  protected:
   ~IAudioEndpointVolume() = default;
 };
 
 struct IPerChannelDbLevel : IUnknown {
-  virtual HRESULT GetChannelCount(UINT* channels) = 0;
-  virtual HRESULT GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
-                                float* stepping) = 0;
-  virtual HRESULT GetLevel(UINT channel, float* levelDB) = 0;
-  virtual HRESULT SetLevel(UINT channel, float levelDB, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* channels) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLevelRange(UINT channel, float* minLevelDB,
+                                                  float* maxLevelDB, float* stepping) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLevel(UINT channel, float* levelDB) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLevel(UINT channel, float levelDB,
+                                             LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLevelUniform(float levelDB, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLevelAllChannels(float* levelsDB, ULONG channels,
+                                                        LPCGUID eventContext) = 0;
 
  protected:
   ~IPerChannelDbLevel() = default;
@@ -254,24 +335,24 @@ struct IAudioMidrange : IPerChannelDbLevel {
 };
 
 struct IAudioMute : IUnknown {
-  virtual HRESULT SetMute(BOOL mute, LPCGUID eventContext) = 0;
-  virtual HRESULT GetMute(BOOL* mute) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) = 0;
 
  protected:
   ~IAudioMute() = default;
 };
 
 struct IAudioAutoGainControl : IUnknown {
-  virtual HRESULT GetEnabled(BOOL* enabled) = 0;
-  virtual HRESULT SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetEnabled(BOOL* enabled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
 
  protected:
   ~IAudioAutoGainControl() = default;
 };
 
 struct IAudioLoudness : IUnknown {
-  virtual HRESULT GetEnabled(BOOL* enabled) = 0;
-  virtual HRESULT SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetEnabled(BOOL* enabled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetEnabled(BOOL enable, LPCGUID eventContext) = 0;
 
  protected:
   ~IAudioLoudness() = default;

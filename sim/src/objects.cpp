@@ -36,7 +36,7 @@ ULONG DoRelease(Object& o) {
 HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_list<Face> faces) {
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
-  if (Enter(o, kQueryInterface, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (Enter(o, MethodOf<IUnknown>("QueryInterface"), static_cast<std::uint32_t>(itf), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   for (const Face& face : faces) {
     if (face.itf == itf) {
@@ -66,32 +66,27 @@ HRESULT HandTaskString(const std::u16string& text, LPWSTR* out) {
 
 // ---- Level controls -------------------------------------------------------------------------
 
-template <class I, LevelKind K>
-HRESULT LevelControl<I, K>::QueryInterface(REFIID iid, void** out) {
-  constexpr Itf self = K == kVolume   ? Itf::IAudioVolumeLevel
-                       : K == kBass   ? Itf::IAudioBass
-                       : K == kTreble ? Itf::IAudioTreble
-                                      : Itf::IAudioMidrange;
+template <class I>
+HRESULT STDMETHODCALLTYPE LevelControl<I>::QueryInterface(REFIID iid, void** out) {
   return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IPerChannelDbLevel, static_cast<IPerChannelDbLevel*>(this)},
-                           {self, static_cast<I*>(this)}});
+                          {FaceOf<IUnknown>(this), FaceOf<IPerChannelDbLevel>(this),
+                           FaceOf<I>(this)});
 }
 
-template <class I, LevelKind K>
-HRESULT LevelControl<I, K>::GetChannelCount(UINT* channels) {
+template <class I>
+HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
   HRESULT hr;
-  if (Enter(o, LevelMethod(K, 0), &hr)) return hr;
+  if (Enter(o, MethodOf<I>("GetChannelCount"), &hr)) return hr;
   if (channels == nullptr) return E_POINTER;
   *channels = static_cast<UINT>(levels.size());
   return S_OK;
 }
 
-template <class I, LevelKind K>
-HRESULT LevelControl<I, K>::GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
+template <class I>
+HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
                                           float* stepping) {
   HRESULT hr;
-  if (Enter(o, LevelMethod(K, 1), channel, &hr)) return hr;
+  if (Enter(o, MethodOf<I>("GetLevelRange"), channel, &hr)) return hr;
   if (minLevelDB == nullptr || maxLevelDB == nullptr || stepping == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *minLevelDB = range.min;
@@ -100,93 +95,85 @@ HRESULT LevelControl<I, K>::GetLevelRange(UINT channel, float* minLevelDB, float
   return S_OK;
 }
 
-template <class I, LevelKind K>
-HRESULT LevelControl<I, K>::GetLevel(UINT channel, float* levelDB) {
+template <class I>
+HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevel(UINT channel, float* levelDB) {
   HRESULT hr;
-  if (Enter(o, LevelMethod(K, 2), channel, &hr)) return hr;
+  if (Enter(o, MethodOf<I>("GetLevel"), channel, &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *levelDB = levels[channel];
   return S_OK;
 }
 
-template <class I, LevelKind K>
-HRESULT LevelControl<I, K>::SetLevel(UINT channel, float levelDB, LPCGUID /*eventContext*/) {
+template <class I>
+HRESULT STDMETHODCALLTYPE LevelControl<I>::SetLevel(UINT channel, float levelDB, LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, LevelMethod(K, 3), channel, &hr)) return hr;
+  if (Enter(o, MethodOf<I>("SetLevel"), channel, &hr)) return hr;
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
   levels[channel] = levelDB;
   return S_OK;
 }
 
-template class LevelControl<IAudioVolumeLevel, kVolume>;
-template class LevelControl<IAudioBass, kBass>;
-template class LevelControl<IAudioTreble, kTreble>;
-template class LevelControl<IAudioMidrange, kMidrange>;
+template class LevelControl<IAudioVolumeLevel>;
+template class LevelControl<IAudioBass>;
+template class LevelControl<IAudioTreble>;
+template class LevelControl<IAudioMidrange>;
 
 // ---- Mute and switches ----------------------------------------------------------------------
 
-HRESULT MuteControl::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IAudioMute, static_cast<IAudioMute*>(this)}});
+HRESULT STDMETHODCALLTYPE MuteControl::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IAudioMute>(this)});
 }
 
-HRESULT MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext*/) {
+HRESULT STDMETHODCALLTYPE MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, kMuteSetMute, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioMute>("SetMute"), &hr)) return hr;
   value = mute;  // a part's mute answers S_OK whether or not the state changes
   return S_OK;
 }
 
-HRESULT MuteControl::GetMute(BOOL* mute) {
+HRESULT STDMETHODCALLTYPE MuteControl::GetMute(BOOL* mute) {
   HRESULT hr;
-  if (Enter(o, kMuteGetMute, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioMute>("GetMute"), &hr)) return hr;
   if (mute == nullptr) return E_POINTER;
   *mute = value;
   return S_OK;
 }
 
-template <class I, Itf F, Method Get, Method Set>
-HRESULT SwitchControl<I, F, Get, Set>::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {F, static_cast<I*>(this)}});
+template <class I>
+HRESULT STDMETHODCALLTYPE SwitchControl<I>::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<I>(this)});
 }
 
-template <class I, Itf F, Method Get, Method Set>
-HRESULT SwitchControl<I, F, Get, Set>::GetEnabled(BOOL* enabled) {
+template <class I>
+HRESULT STDMETHODCALLTYPE SwitchControl<I>::GetEnabled(BOOL* enabled) {
   HRESULT hr;
-  if (Enter(o, Get, &hr)) return hr;
+  if (Enter(o, MethodOf<I>("GetEnabled"), &hr)) return hr;
   if (enabled == nullptr) return E_POINTER;
   *enabled = value;
   return S_OK;
 }
 
-template <class I, Itf F, Method Get, Method Set>
-HRESULT SwitchControl<I, F, Get, Set>::SetEnabled(BOOL enable, LPCGUID /*eventContext*/) {
+template <class I>
+HRESULT STDMETHODCALLTYPE SwitchControl<I>::SetEnabled(BOOL enable, LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, Set, &hr)) return hr;
+  if (Enter(o, MethodOf<I>("SetEnabled"), &hr)) return hr;
   value = enable;
   return S_OK;
 }
 
-template class SwitchControl<IAudioAutoGainControl, Itf::IAudioAutoGainControl, kAgcGetEnabled,
-                             kAgcSetEnabled>;
-template class SwitchControl<IAudioLoudness, Itf::IAudioLoudness, kLoudnessGetEnabled,
-                             kLoudnessSetEnabled>;
+template class SwitchControl<IAudioAutoGainControl>;
+template class SwitchControl<IAudioLoudness>;
 
 // ---- Endpoint volume ------------------------------------------------------------------------
 
-HRESULT EndpointVolume::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IAudioEndpointVolume, static_cast<IAudioEndpointVolume*>(this)}});
+HRESULT STDMETHODCALLTYPE EndpointVolume::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IAudioEndpointVolume>(this)});
 }
 
-HRESULT EndpointVolume::GetChannelCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
   HRESULT hr;
-  if (Enter(o, kEvGetChannelCount, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(levels.size());
   return S_OK;
@@ -194,9 +181,9 @@ HRESULT EndpointVolume::GetChannelCount(UINT* count) {
 
 // Moves every channel by the same amount so that the highest lands exactly on the level; a
 // channel the move would take below the minimum stays at the minimum.
-HRESULT EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventContext*/) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, kEvSetMasterVolumeLevel, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMasterVolumeLevel"), &hr)) return hr;
   if (!InRange(range, levelDB)) return E_INVALIDARG;
   if (levels.empty()) return S_OK;
   float highest = levels[0];
@@ -213,9 +200,9 @@ HRESULT EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventConte
   return S_OK;
 }
 
-HRESULT EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
   HRESULT hr;
-  if (Enter(o, kEvGetMasterVolumeLevel, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMasterVolumeLevel"), &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
   // With no channel at all the master stands at the bottom of the range.
   float highest = levels.empty() ? range.min : levels[0];
@@ -224,43 +211,43 @@ HRESULT EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
   return S_OK;
 }
 
-HRESULT EndpointVolume::SetChannelVolumeLevel(UINT channel, float levelDB,
+HRESULT STDMETHODCALLTYPE EndpointVolume::SetChannelVolumeLevel(UINT channel, float levelDB,
                                               LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, kEvSetChannelVolumeLevel, channel, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetChannelVolumeLevel"), channel, &hr)) return hr;
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
   levels[channel] = levelDB;
   return S_OK;
 }
 
-HRESULT EndpointVolume::GetChannelVolumeLevel(UINT channel, float* levelDB) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelVolumeLevel(UINT channel, float* levelDB) {
   HRESULT hr;
-  if (Enter(o, kEvGetChannelVolumeLevel, channel, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelVolumeLevel"), channel, &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *levelDB = levels[channel];
   return S_OK;
 }
 
-HRESULT EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventContext*/) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventContext*/) {
   HRESULT hr;
-  if (Enter(o, kEvSetMute, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMute"), &hr)) return hr;
   const bool changed = (mute != 0) != (newMute != 0);
   mute = newMute;
   return changed ? S_OK : S_FALSE;
 }
 
-HRESULT EndpointVolume::GetMute(BOOL* out) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::GetMute(BOOL* out) {
   HRESULT hr;
-  if (Enter(o, kEvGetMute, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMute"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   *out = mute;
   return S_OK;
 }
 
-HRESULT EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) {
+HRESULT STDMETHODCALLTYPE EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) {
   HRESULT hr;
-  if (Enter(o, kEvGetVolumeRange, &hr)) return hr;
+  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetVolumeRange"), &hr)) return hr;
   if (minDB == nullptr || maxDB == nullptr || incrementDB == nullptr) return E_POINTER;
   *minDB = range.min;
   *maxDB = range.max;
@@ -270,23 +257,21 @@ HRESULT EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* increm
 
 // ---- Parts lists, parts, connectors, topologies ---------------------------------------------
 
-HRESULT PartsList::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IPartsList, static_cast<IPartsList*>(this)}});
+HRESULT STDMETHODCALLTYPE PartsList::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IPartsList>(this)});
 }
 
-HRESULT PartsList::GetCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE PartsList::GetCount(UINT* count) {
   HRESULT hr;
-  if (Enter(o, kListGetCount, &hr)) return hr;
+  if (Enter(o, MethodOf<IPartsList>("GetCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(parts.size());
   return S_OK;
 }
 
-HRESULT PartsList::GetPart(UINT index, IPart** part) {
+HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
   HRESULT hr;
-  if (Enter(o, kListGetPart, index, &hr)) return hr;
+  if (Enter(o, MethodOf<IPartsList>("GetPart"), index, &hr)) return hr;
   if (part == nullptr) return E_POINTER;
   if (index >= parts.size()) return E_INVALIDARG;
   Node* node = parts[index];
@@ -295,29 +280,34 @@ HRESULT PartsList::GetPart(UINT index, IPart** part) {
   return S_OK;
 }
 
-HRESULT Node::QueryInterface(REFIID iid, void** out) {
+HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
+  IUnknown* self = static_cast<IPart*>(this);
   if (kind == NodeKind::Part) {
-    return DoQueryInterface(o, iid, out,
-                            {{Itf::IUnknown, static_cast<IUnknown*>(static_cast<IPart*>(this))},
-                             {Itf::IPart, static_cast<IPart*>(this)}});
+    return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(self), FaceOf<IPart>(this)});
   }
   return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(static_cast<IPart*>(this))},
-                           {Itf::IPart, static_cast<IPart*>(this)},
-                           {Itf::IConnector, static_cast<IConnector*>(this)}});
+                          {FaceOf<IUnknown>(self), FaceOf<IPart>(this), FaceOf<IConnector>(this)});
 }
 
-HRESULT Node::GetName(LPWSTR* out) {
+HRESULT STDMETHODCALLTYPE Node::GetName(LPWSTR* out) {
   HRESULT hr;
-  if (Enter(o, kPartGetName, &hr)) return hr;
+  if (Enter(o, MethodOf<IPart>("GetName"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   if (!name) return E_FAIL;
   return HandTaskString(wideName, out);
 }
 
-HRESULT Node::EnumPartsIncoming(IPartsList** parts) {
+HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
   HRESULT hr;
-  if (Enter(o, kPartEnumPartsIncoming, &hr)) return hr;
+  if (Enter(o, MethodOf<IPart>("GetPartType"), &hr)) return hr;
+  if (type == nullptr) return E_POINTER;
+  *type = kind == NodeKind::Part ? Subunit : Connector;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IPart>("EnumPartsIncoming"), &hr)) return hr;
   if (parts == nullptr) return E_POINTER;
   if (!incoming) return E_NOTFOUND;
   *parts = incoming.get();
@@ -325,9 +315,9 @@ HRESULT Node::EnumPartsIncoming(IPartsList** parts) {
   return S_OK;
 }
 
-HRESULT Node::EnumPartsOutgoing(IPartsList** parts) {
+HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
   HRESULT hr;
-  if (Enter(o, kPartEnumPartsOutgoing, &hr)) return hr;
+  if (Enter(o, MethodOf<IPart>("EnumPartsOutgoing"), &hr)) return hr;
   if (parts == nullptr) return E_POINTER;
   if (!outgoing) return E_NOTFOUND;
   *parts = outgoing.get();
@@ -335,9 +325,9 @@ HRESULT Node::EnumPartsOutgoing(IPartsList** parts) {
   return S_OK;
 }
 
-HRESULT Node::GetTopologyObject(IDeviceTopology** out) {
+HRESULT STDMETHODCALLTYPE Node::GetTopologyObject(IDeviceTopology** out) {
   HRESULT hr;
-  if (Enter(o, kPartGetTopologyObject, &hr)) return hr;
+  if (Enter(o, MethodOf<IPart>("GetTopologyObject"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   *out = topology;
   Handout(topology->o);
@@ -356,10 +346,10 @@ HRESULT HandControl(T* control, void** out) {
 
 }  // namespace
 
-HRESULT Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
+HRESULT STDMETHODCALLTYPE Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
-  if (Enter(o, kPartActivate, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (Enter(o, MethodOf<IPart>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
   if (object == nullptr) return E_POINTER;
   switch (itf) {
     case Itf::IAudioVolumeLevel:
@@ -381,9 +371,17 @@ HRESULT Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
   }
 }
 
-HRESULT Node::GetConnectedTo(IConnector** out) {
+HRESULT STDMETHODCALLTYPE Node::IsConnected(BOOL* connected) {
   HRESULT hr;
-  if (Enter(o, kConnectorGetConnectedTo, &hr)) return hr;
+  if (Enter(o, MethodOf<IConnector>("IsConnected"), &hr)) return hr;
+  if (connected == nullptr) return E_POINTER;
+  *connected = connectedTo != nullptr ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Node::GetConnectedTo(IConnector** out) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IConnector>("GetConnectedTo"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   if (connectedTo == nullptr) return E_NOTFOUND;
   *out = static_cast<IConnector*>(connectedTo);
@@ -391,23 +389,21 @@ HRESULT Node::GetConnectedTo(IConnector** out) {
   return S_OK;
 }
 
-HRESULT Topology::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IDeviceTopology, static_cast<IDeviceTopology*>(this)}});
+HRESULT STDMETHODCALLTYPE Topology::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IDeviceTopology>(this)});
 }
 
-HRESULT Topology::GetConnectorCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE Topology::GetConnectorCount(UINT* count) {
   HRESULT hr;
-  if (Enter(o, kTopologyGetConnectorCount, &hr)) return hr;
+  if (Enter(o, MethodOf<IDeviceTopology>("GetConnectorCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(connectors.size());
   return S_OK;
 }
 
-HRESULT Topology::GetConnector(UINT index, IConnector** connector) {
+HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connector) {
   HRESULT hr;
-  if (Enter(o, kTopologyGetConnector, index, &hr)) return hr;
+  if (Enter(o, MethodOf<IDeviceTopology>("GetConnector"), index, &hr)) return hr;
   if (connector == nullptr) return E_POINTER;
   if (index >= connectors.size()) return E_INVALIDARG;
   Node* node = connectors[index];
@@ -418,15 +414,13 @@ HRESULT Topology::GetConnector(UINT index, IConnector** connector) {
 
 // ---- Endpoints ------------------------------------------------------------------------------
 
-HRESULT PropertyStore::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IPropertyStore, static_cast<IPropertyStore*>(this)}});
+HRESULT STDMETHODCALLTYPE PropertyStore::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IPropertyStore>(this)});
 }
 
-HRESULT PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
+HRESULT STDMETHODCALLTYPE PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
   HRESULT hr;
-  if (Enter(o, kStoreGetValue, &hr)) return hr;
+  if (Enter(o, MethodOf<IPropertyStore>("GetValue"), &hr)) return hr;
   if (value == nullptr) return E_POINTER;
   // A property the endpoint lacks reads as an empty value, as on Windows. The string belongs
   // to the value (PropVariantClear frees it) and is not a handed-out string.
@@ -443,17 +437,15 @@ HRESULT PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
   return S_OK;
 }
 
-HRESULT Device::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IMMDevice, static_cast<IMMDevice*>(this)}});
+HRESULT STDMETHODCALLTYPE Device::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IMMDevice>(this)});
 }
 
-HRESULT Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activationParams*/,
+HRESULT STDMETHODCALLTYPE Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activationParams*/,
                          void** object) {
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
-  if (Enter(o, kDeviceActivate, static_cast<std::uint32_t>(itf), &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDevice>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
   if (object == nullptr) return E_POINTER;
   if (itf == Itf::IAudioEndpointVolume && volume) {
     *object = static_cast<IAudioEndpointVolume*>(volume.get());
@@ -468,41 +460,47 @@ HRESULT Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activation
   return E_NOINTERFACE;
 }
 
-HRESULT Device::OpenPropertyStore(DWORD access, IPropertyStore** out) {
+HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore** out) {
   HRESULT hr;
-  if (Enter(o, kDeviceOpenPropertyStore, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDevice>("OpenPropertyStore"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   // Writing endpoint properties takes rights an application does not have.
-  if (access != STGM_READ) return static_cast<HRESULT>(0x80070005u);  // E_ACCESSDENIED
+  if (access != STGM_READ) return kAccessDenied;
   *out = &store;
   Handout(store.o);
   return S_OK;
 }
 
-HRESULT Device::GetId(LPWSTR* out) {
+HRESULT STDMETHODCALLTYPE Device::GetId(LPWSTR* out) {
   HRESULT hr;
-  if (Enter(o, kDeviceGetId, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDevice>("GetId"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
   return HandTaskString(wideId, out);
 }
 
-HRESULT Collection::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IMMDeviceCollection, static_cast<IMMDeviceCollection*>(this)}});
+HRESULT STDMETHODCALLTYPE Device::GetState(DWORD* out) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IMMDevice>("GetState"), &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  *out = state;
+  return S_OK;
 }
 
-HRESULT Collection::GetCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE Collection::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IMMDeviceCollection>(this)});
+}
+
+HRESULT STDMETHODCALLTYPE Collection::GetCount(UINT* count) {
   HRESULT hr;
-  if (Enter(o, kCollectionGetCount, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDeviceCollection>("GetCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(devices.size());
   return S_OK;
 }
 
-HRESULT Collection::Item(UINT index, IMMDevice** device) {
+HRESULT STDMETHODCALLTYPE Collection::Item(UINT index, IMMDevice** device) {
   HRESULT hr;
-  if (Enter(o, kCollectionItem, index, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDeviceCollection>("Item"), index, &hr)) return hr;
   if (device == nullptr) return E_POINTER;
   if (index >= devices.size()) return E_INVALIDARG;
   *device = devices[index];
@@ -510,16 +508,14 @@ HRESULT Collection::Item(UINT index, IMMDevice** device) {
   return S_OK;
 }
 
-HRESULT Enumerator::QueryInterface(REFIID iid, void** out) {
-  return DoQueryInterface(o, iid, out,
-                          {{Itf::IUnknown, static_cast<IUnknown*>(this)},
-                           {Itf::IMMDeviceEnumerator, static_cast<IMMDeviceEnumerator*>(this)}});
+HRESULT STDMETHODCALLTYPE Enumerator::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IMMDeviceEnumerator>(this)});
 }
 
-HRESULT Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
+HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
                                        IMMDeviceCollection** devices) {
   HRESULT hr;
-  if (Enter(o, kEnumAudioEndpoints, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDeviceEnumerator>("EnumAudioEndpoints"), &hr)) return hr;
   if (devices == nullptr) return E_POINTER;
   if (flow < eRender || flow > eAll || (stateMask & ~DEVICE_STATEMASK_ALL) != 0) {
     return E_INVALIDARG;
@@ -550,9 +546,9 @@ HRESULT Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
   return S_OK;
 }
 
-HRESULT Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) {
+HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) {
   HRESULT hr;
-  if (Enter(o, kGetDefaultAudioEndpoint, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDefaultAudioEndpoint"), &hr)) return hr;
   if (endpoint == nullptr) return E_POINTER;
   if ((flow != eRender && flow != eCapture) || role < eConsole || role > eCommunications) {
     return E_INVALIDARG;
@@ -564,15 +560,15 @@ HRESULT Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevic
   return S_OK;
 }
 
-HRESULT Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
+HRESULT STDMETHODCALLTYPE Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
   HRESULT hr;
-  if (Enter(o, kGetDevice, &hr)) return hr;
+  if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDevice"), &hr)) return hr;
   if (id == nullptr || device == nullptr) return E_POINTER;
   std::size_t length = 0;
   while (id[length] != 0) ++length;
   Device* found = nullptr;
   try {
-    auto it = o.card->byId.find(std::u16string(id, length));
+    auto it = o.card->byId.find(std::u16string(AsUtf16(id), length));
     if (it != o.card->byId.end()) found = it->second;
   } catch (...) {
     return E_OUTOFMEMORY;

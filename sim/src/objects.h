@@ -1,7 +1,8 @@
 // The COM objects of a card and the card itself. Every object lives as long as its card; a call
 // through an object first passes Enter, which counts it, notes a call through a released
 // object, answers a pending injected failure, refuses calls into a replaced card and applies
-// the object's fail rules, in that order.
+// the object's fail rules, in that order. Each class implements its interfaces whole, in the
+// platform's vtable order; the methods the simulator does not model answer E_NOTIMPL.
 #pragma once
 
 #include "sim.h"
@@ -18,17 +19,40 @@ void Handout(Object& o);
 ULONG DoAddRef(Object& o);
 ULONG DoRelease(Object& o);
 
-// One interface an object answers to in QueryInterface.
+// One interface an object answers to in QueryInterface, named by its type.
 struct Face {
   Itf itf;
   void* pointer;
 };
+template <class I>
+Face FaceOf(I* pointer) {
+  return {kItfOf<I>, pointer};
+}
 HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_list<Face> faces);
 
-#define TAVINSIM_IUNKNOWN                                          \
-  HRESULT QueryInterface(REFIID iid, void** out) override;         \
-  ULONG AddRef() override { return DoAddRef(o); }                  \
-  ULONG Release() override { return DoRelease(o); }
+// A method the simulator does not model: a counted call like any other (an injected failure, a
+// replaced card and fail rules come first), then E_NOTIMPL.
+inline HRESULT NotModelled(Object& o, Method m, std::uint32_t arg = kNoArg) {
+  HRESULT hr;
+  if (Enter(o, m, arg, &hr)) return hr;
+  return E_NOTIMPL;
+}
+
+#define TAVINSIM_IUNKNOWN                                                         \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;      \
+  ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(o); }              \
+  ULONG STDMETHODCALLTYPE Release() override { return DoRelease(o); }
+
+// Methods of interface I that answer E_NOTIMPL; the second form for methods whose first
+// argument is an index, which "@N" fail keys can name.
+#define TAVINSIM_NOT_MODELLED(I, name, ...)                     \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override {        \
+    return NotModelled(o, MethodOf<I>(#name));                  \
+  }
+#define TAVINSIM_NOT_MODELLED_AT(I, name, ...)                  \
+  HRESULT STDMETHODCALLTYPE name(UINT index, __VA_ARGS__) override { \
+    return NotModelled(o, MethodOf<I>(#name), index);           \
+  }
 
 struct Card;
 class Device;
@@ -36,6 +60,9 @@ class Node;
 class Topology;
 
 // ---- Controls -------------------------------------------------------------------------------
+//
+// One idiom for every control: a class template over the control's interface I, which takes
+// its identity (kItfOf<I>) and the methods it counts (MethodOf<I>("GetLevel")) from I.
 
 struct LevelRange {
   float min = 0;
@@ -44,63 +71,75 @@ struct LevelRange {
 };
 
 // IAudioVolumeLevel, IAudioBass, IAudioTreble, IAudioMidrange.
-template <class I, LevelKind K>
+template <class I>
 class LevelControl final : public I {
  public:
   TAVINSIM_IUNKNOWN
-  HRESULT GetChannelCount(UINT* channels) override;
-  HRESULT GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
-                        float* stepping) override;
-  HRESULT GetLevel(UINT channel, float* levelDB) override;
-  HRESULT SetLevel(UINT channel, float levelDB, LPCGUID eventContext) override;
+  HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* channels) override;
+  HRESULT STDMETHODCALLTYPE GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
+                                          float* stepping) override;
+  HRESULT STDMETHODCALLTYPE GetLevel(UINT channel, float* levelDB) override;
+  HRESULT STDMETHODCALLTYPE SetLevel(UINT channel, float levelDB, LPCGUID eventContext) override;
+  TAVINSIM_NOT_MODELLED(I, SetLevelUniform, float, LPCGUID)
+  TAVINSIM_NOT_MODELLED(I, SetLevelAllChannels, float*, ULONG, LPCGUID)
 
   Object o;
   LevelRange range;
   std::vector<float> levels;
 };
-using VolumeControl = LevelControl<IAudioVolumeLevel, kVolume>;
-using BassControl = LevelControl<IAudioBass, kBass>;
-using TrebleControl = LevelControl<IAudioTreble, kTreble>;
-using MidrangeControl = LevelControl<IAudioMidrange, kMidrange>;
+using VolumeControl = LevelControl<IAudioVolumeLevel>;
+using BassControl = LevelControl<IAudioBass>;
+using TrebleControl = LevelControl<IAudioTreble>;
+using MidrangeControl = LevelControl<IAudioMidrange>;
+
+// IAudioAutoGainControl and IAudioLoudness: a switch that keeps the exact value it is given.
+template <class I>
+class SwitchControl final : public I {
+ public:
+  TAVINSIM_IUNKNOWN
+  HRESULT STDMETHODCALLTYPE GetEnabled(BOOL* enabled) override;
+  HRESULT STDMETHODCALLTYPE SetEnabled(BOOL enable, LPCGUID eventContext) override;
+
+  Object o;
+  BOOL value = 0;
+};
+using AgcControl = SwitchControl<IAudioAutoGainControl>;
+using LoudnessControl = SwitchControl<IAudioLoudness>;
 
 class MuteControl final : public IAudioMute {
  public:
   TAVINSIM_IUNKNOWN
-  HRESULT SetMute(BOOL mute, LPCGUID eventContext) override;
-  HRESULT GetMute(BOOL* mute) override;
+  HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID eventContext) override;
+  HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) override;
 
   Object o;
   BOOL value = 0;
 };
-
-// IAudioAutoGainControl and IAudioLoudness: a switch that keeps the exact value it is given.
-template <class I, Itf Face_, Method Get, Method Set>
-class SwitchControl final : public I {
- public:
-  TAVINSIM_IUNKNOWN
-  HRESULT GetEnabled(BOOL* enabled) override;
-  HRESULT SetEnabled(BOOL enable, LPCGUID eventContext) override;
-
-  Object o;
-  BOOL value = 0;
-};
-using AgcControl =
-    SwitchControl<IAudioAutoGainControl, Itf::IAudioAutoGainControl, kAgcGetEnabled,
-                  kAgcSetEnabled>;
-using LoudnessControl =
-    SwitchControl<IAudioLoudness, Itf::IAudioLoudness, kLoudnessGetEnabled, kLoudnessSetEnabled>;
 
 class EndpointVolume final : public IAudioEndpointVolume {
  public:
+  using I = IAudioEndpointVolume;
   TAVINSIM_IUNKNOWN
-  HRESULT GetChannelCount(UINT* count) override;
-  HRESULT SetMasterVolumeLevel(float levelDB, LPCGUID eventContext) override;
-  HRESULT GetMasterVolumeLevel(float* levelDB) override;
-  HRESULT SetChannelVolumeLevel(UINT channel, float levelDB, LPCGUID eventContext) override;
-  HRESULT GetChannelVolumeLevel(UINT channel, float* levelDB) override;
-  HRESULT SetMute(BOOL mute, LPCGUID eventContext) override;
-  HRESULT GetMute(BOOL* mute) override;
-  HRESULT GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) override;
+  TAVINSIM_NOT_MODELLED(I, RegisterControlChangeNotify, IAudioEndpointVolumeCallback*)
+  TAVINSIM_NOT_MODELLED(I, UnregisterControlChangeNotify, IAudioEndpointVolumeCallback*)
+  HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(float levelDB, LPCGUID eventContext) override;
+  TAVINSIM_NOT_MODELLED(I, SetMasterVolumeLevelScalar, float, LPCGUID)
+  HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(float* levelDB) override;
+  TAVINSIM_NOT_MODELLED(I, GetMasterVolumeLevelScalar, float*)
+  HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT channel, float levelDB,
+                                                  LPCGUID eventContext) override;
+  TAVINSIM_NOT_MODELLED_AT(I, SetChannelVolumeLevelScalar, float, LPCGUID)
+  HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT channel, float* levelDB) override;
+  TAVINSIM_NOT_MODELLED_AT(I, GetChannelVolumeLevelScalar, float*)
+  HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID eventContext) override;
+  HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) override;
+  TAVINSIM_NOT_MODELLED(I, GetVolumeStepInfo, UINT*, UINT*)
+  TAVINSIM_NOT_MODELLED(I, VolumeStepUp, LPCGUID)
+  TAVINSIM_NOT_MODELLED(I, VolumeStepDown, LPCGUID)
+  TAVINSIM_NOT_MODELLED(I, QueryHardwareSupport, DWORD*)
+  HRESULT STDMETHODCALLTYPE GetVolumeRange(float* minDB, float* maxDB,
+                                           float* incrementDB) override;
 
   Object o;
   LevelRange range;
@@ -113,8 +152,8 @@ class EndpointVolume final : public IAudioEndpointVolume {
 class PartsList final : public IPartsList {
  public:
   TAVINSIM_IUNKNOWN
-  HRESULT GetCount(UINT* count) override;
-  HRESULT GetPart(UINT index, IPart** part) override;
+  HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetPart(UINT index, IPart** part) override;
 
   Object o;
   std::vector<Node*> parts;  // never empty
@@ -128,13 +167,28 @@ class Node final : public IPart, public IConnector {
  public:
   TAVINSIM_IUNKNOWN
   // IPart
-  HRESULT GetName(LPWSTR* name) override;
-  HRESULT EnumPartsIncoming(IPartsList** parts) override;
-  HRESULT EnumPartsOutgoing(IPartsList** parts) override;
-  HRESULT GetTopologyObject(IDeviceTopology** topology) override;
-  HRESULT Activate(DWORD clsContext, REFIID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) override;
+  TAVINSIM_NOT_MODELLED(IPart, GetLocalId, UINT*)
+  TAVINSIM_NOT_MODELLED(IPart, GetGlobalId, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE GetPartType(PartType* type) override;
+  TAVINSIM_NOT_MODELLED(IPart, GetSubType, GUID*)
+  TAVINSIM_NOT_MODELLED(IPart, GetControlInterfaceCount, UINT*)
+  TAVINSIM_NOT_MODELLED_AT(IPart, GetControlInterface, IControlInterface**)
+  HRESULT STDMETHODCALLTYPE EnumPartsIncoming(IPartsList** parts) override;
+  HRESULT STDMETHODCALLTYPE EnumPartsOutgoing(IPartsList** parts) override;
+  HRESULT STDMETHODCALLTYPE GetTopologyObject(IDeviceTopology** topology) override;
+  HRESULT STDMETHODCALLTYPE Activate(DWORD clsContext, REFIID iid, void** object) override;
+  TAVINSIM_NOT_MODELLED(IPart, RegisterControlChangeCallback, REFGUID, IControlChangeNotify*)
+  TAVINSIM_NOT_MODELLED(IPart, UnregisterControlChangeCallback, IControlChangeNotify*)
   // IConnector
-  HRESULT GetConnectedTo(IConnector** connectedTo) override;
+  TAVINSIM_NOT_MODELLED(IConnector, GetType, ConnectorType*)
+  TAVINSIM_NOT_MODELLED(IConnector, GetDataFlow, DataFlow*)
+  TAVINSIM_NOT_MODELLED(IConnector, ConnectTo, IConnector*)
+  TAVINSIM_NOT_MODELLED(IConnector, Disconnect)
+  HRESULT STDMETHODCALLTYPE IsConnected(BOOL* connected) override;
+  HRESULT STDMETHODCALLTYPE GetConnectedTo(IConnector** connectedTo) override;
+  TAVINSIM_NOT_MODELLED(IConnector, GetConnectorIdConnectedTo, LPWSTR*)
+  TAVINSIM_NOT_MODELLED(IConnector, GetDeviceIdConnectedTo, LPWSTR*)
 
   Object o;
   NodeKind kind = NodeKind::Part;
@@ -158,9 +212,15 @@ class Node final : public IPart, public IConnector {
 // An adapter's topology, or an endpoint's own (which has exactly one connector).
 class Topology final : public IDeviceTopology {
  public:
+  using I = IDeviceTopology;
   TAVINSIM_IUNKNOWN
-  HRESULT GetConnectorCount(UINT* count) override;
-  HRESULT GetConnector(UINT index, IConnector** connector) override;
+  HRESULT STDMETHODCALLTYPE GetConnectorCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetConnector(UINT index, IConnector** connector) override;
+  TAVINSIM_NOT_MODELLED(I, GetSubunitCount, UINT*)
+  TAVINSIM_NOT_MODELLED_AT(I, GetSubunit, ISubunit**)
+  TAVINSIM_NOT_MODELLED(I, GetPartById, UINT, IPart**)
+  TAVINSIM_NOT_MODELLED(I, GetDeviceId, LPWSTR*)
+  TAVINSIM_NOT_MODELLED(I, GetSignalPath, IPart*, IPart*, BOOL, IPartsList**)
 
   Object o;
   std::vector<Node*> connectors;
@@ -179,8 +239,15 @@ struct Adapter {
 
 class PropertyStore final : public IPropertyStore {
  public:
+  using I = IPropertyStore;
   TAVINSIM_IUNKNOWN
-  HRESULT GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override;
+  TAVINSIM_NOT_MODELLED(I, GetCount, DWORD*)
+  HRESULT STDMETHODCALLTYPE GetAt(DWORD index, PROPERTYKEY*) override {
+    return NotModelled(o, MethodOf<I>("GetAt"), index);
+  }
+  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override;
+  TAVINSIM_NOT_MODELLED(I, SetValue, REFPROPERTYKEY, REFPROPVARIANT)
+  TAVINSIM_NOT_MODELLED(I, Commit)
 
   Object o;
   Device* device = nullptr;
@@ -191,10 +258,11 @@ enum class Flow : std::uint8_t { Render, Capture };
 class Device final : public IMMDevice {
  public:
   TAVINSIM_IUNKNOWN
-  HRESULT Activate(REFIID iid, DWORD clsCtx, PROPVARIANT* activationParams,
-                   void** object) override;
-  HRESULT OpenPropertyStore(DWORD access, IPropertyStore** store) override;
-  HRESULT GetId(LPWSTR* id) override;
+  HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD clsCtx, PROPVARIANT* activationParams,
+                                     void** object) override;
+  HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD access, IPropertyStore** store) override;
+  HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override;
+  HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override;
 
   Object o;
   std::string id;
@@ -216,8 +284,8 @@ class Device final : public IMMDevice {
 class Collection final : public IMMDeviceCollection {
  public:
   TAVINSIM_IUNKNOWN
-  HRESULT GetCount(UINT* count) override;
-  HRESULT Item(UINT index, IMMDevice** device) override;
+  HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice** device) override;
 
   Object o;
   std::vector<Device*> devices;
@@ -225,11 +293,15 @@ class Collection final : public IMMDeviceCollection {
 
 class Enumerator final : public IMMDeviceEnumerator {
  public:
+  using I = IMMDeviceEnumerator;
   TAVINSIM_IUNKNOWN
-  HRESULT EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
-                             IMMDeviceCollection** devices) override;
-  HRESULT GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) override;
-  HRESULT GetDevice(LPCWSTR id, IMMDevice** device) override;
+  HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
+                                               IMMDeviceCollection** devices) override;
+  HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                    IMMDevice** endpoint) override;
+  HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** device) override;
+  TAVINSIM_NOT_MODELLED(I, RegisterEndpointNotificationCallback, IMMNotificationClient*)
+  TAVINSIM_NOT_MODELLED(I, UnregisterEndpointNotificationCallback, IMMNotificationClient*)
 
   Object o;
 };

@@ -7,60 +7,29 @@
 // The simulator is single-threaded: callers serialise their calls.
 #pragma once
 
-#include <tavinsim_platform.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform.h"
 
 namespace tavinsim {
 
 constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x800401F0u);  // CO_E_NOTINITIALIZED
 constexpr HRESULT kBadVarType = static_cast<HRESULT>(0x80020008u);      // DISP_E_BADVARTYPE
+constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);    // E_ACCESSDENIED
 constexpr std::uint32_t kNoArg = 0xFFFFFFFFu;
 constexpr std::size_t kMaxChannels = 1024;
 constexpr int kMaxNesting = 128;
 
 // ---- Interfaces and methods, as named in fail keys ------------------------------------------
-
-enum class Itf : std::uint8_t {
-  IUnknown,
-  IMMDeviceEnumerator,
-  IMMDeviceCollection,
-  IMMDevice,
-  IPropertyStore,
-  IDeviceTopology,
-  IConnector,
-  IPart,
-  IPartsList,
-  IAudioEndpointVolume,
-  IPerChannelDbLevel,
-  IAudioVolumeLevel,
-  IAudioBass,
-  IAudioTreble,
-  IAudioMidrange,
-  IAudioMute,
-  IAudioAutoGainControl,
-  IAudioLoudness,
-  System,  // CoCreateInstance and the other system routines: not an interface, never named
-           // in a key
-  Count
-};
-constexpr int kInterfaceCount = static_cast<int>(Itf::System);
-
-const char* InterfaceName(Itf itf);
-// The interface an identifier names, or Itf::Count for one the simulator does not know.
-Itf InterfaceOf(REFIID iid);
-const IID& IidOf(Itf itf);
-
-// What a method's first argument is, for the "@N" and ":Interface" key suffixes.
-enum class ArgKind : std::uint8_t { None, Index, Iid };
 
 // Where a fail map sits; a key must name a method reachable from there.
 enum Scope : std::uint8_t {
@@ -70,74 +39,196 @@ enum Scope : std::uint8_t {
   kScopeConnector = 8,
   kScopeAdapter = 16,
 };
+constexpr std::uint8_t kScopeControls = kScopePart | kScopeConnector;
+constexpr std::uint8_t kScopeAll =
+    kScopeTop | kScopeEndpoint | kScopePart | kScopeConnector | kScopeAdapter;
 
-#define TAVINSIM_METHODS(X)                                             \
-  X(QueryInterface, IUnknown, QueryInterface, Iid)                      \
-  X(CoCreateInstance, System, CoCreateInstance, None)                   \
-  X(PropVariantToBSTR, System, PropVariantToBSTR, None)                 \
-  X(CoInitialize, System, CoInitialize, None)                           \
-  X(MultiByteToWideChar, System, MultiByteToWideChar, None)             \
-  X(EnumAudioEndpoints, IMMDeviceEnumerator, EnumAudioEndpoints, None)  \
-  X(GetDefaultAudioEndpoint, IMMDeviceEnumerator, GetDefaultAudioEndpoint, None) \
-  X(GetDevice, IMMDeviceEnumerator, GetDevice, None)                    \
-  X(CollectionGetCount, IMMDeviceCollection, GetCount, None)            \
-  X(CollectionItem, IMMDeviceCollection, Item, Index)                   \
-  X(DeviceActivate, IMMDevice, Activate, Iid)                           \
-  X(DeviceOpenPropertyStore, IMMDevice, OpenPropertyStore, None)        \
-  X(DeviceGetId, IMMDevice, GetId, None)                                \
-  X(StoreGetValue, IPropertyStore, GetValue, None)                      \
-  X(TopologyGetConnectorCount, IDeviceTopology, GetConnectorCount, None) \
-  X(TopologyGetConnector, IDeviceTopology, GetConnector, Index)         \
-  X(ConnectorGetConnectedTo, IConnector, GetConnectedTo, None)          \
-  X(PartGetName, IPart, GetName, None)                                  \
-  X(PartEnumPartsIncoming, IPart, EnumPartsIncoming, None)              \
-  X(PartEnumPartsOutgoing, IPart, EnumPartsOutgoing, None)              \
-  X(PartGetTopologyObject, IPart, GetTopologyObject, None)              \
-  X(PartActivate, IPart, Activate, Iid)                                 \
-  X(ListGetCount, IPartsList, GetCount, None)                           \
-  X(ListGetPart, IPartsList, GetPart, Index)                            \
-  X(EvGetChannelCount, IAudioEndpointVolume, GetChannelCount, None)     \
-  X(EvSetMasterVolumeLevel, IAudioEndpointVolume, SetMasterVolumeLevel, None) \
-  X(EvGetMasterVolumeLevel, IAudioEndpointVolume, GetMasterVolumeLevel, None) \
-  X(EvSetChannelVolumeLevel, IAudioEndpointVolume, SetChannelVolumeLevel, Index) \
-  X(EvGetChannelVolumeLevel, IAudioEndpointVolume, GetChannelVolumeLevel, Index) \
-  X(EvSetMute, IAudioEndpointVolume, SetMute, None)                     \
-  X(EvGetMute, IAudioEndpointVolume, GetMute, None)                     \
-  X(EvGetVolumeRange, IAudioEndpointVolume, GetVolumeRange, None)       \
-  X(VolumeGetChannelCount, IAudioVolumeLevel, GetChannelCount, None)    \
-  X(VolumeGetLevelRange, IAudioVolumeLevel, GetLevelRange, Index)       \
-  X(VolumeGetLevel, IAudioVolumeLevel, GetLevel, Index)                 \
-  X(VolumeSetLevel, IAudioVolumeLevel, SetLevel, Index)                 \
-  X(BassGetChannelCount, IAudioBass, GetChannelCount, None)             \
-  X(BassGetLevelRange, IAudioBass, GetLevelRange, Index)                \
-  X(BassGetLevel, IAudioBass, GetLevel, Index)                          \
-  X(BassSetLevel, IAudioBass, SetLevel, Index)                          \
-  X(TrebleGetChannelCount, IAudioTreble, GetChannelCount, None)         \
-  X(TrebleGetLevelRange, IAudioTreble, GetLevelRange, Index)            \
-  X(TrebleGetLevel, IAudioTreble, GetLevel, Index)                      \
-  X(TrebleSetLevel, IAudioTreble, SetLevel, Index)                      \
-  X(MidrangeGetChannelCount, IAudioMidrange, GetChannelCount, None)     \
-  X(MidrangeGetLevelRange, IAudioMidrange, GetLevelRange, Index)        \
-  X(MidrangeGetLevel, IAudioMidrange, GetLevel, Index)                  \
-  X(MidrangeSetLevel, IAudioMidrange, SetLevel, Index)                  \
-  X(MuteSetMute, IAudioMute, SetMute, None)                             \
-  X(MuteGetMute, IAudioMute, GetMute, None)                             \
-  X(AgcGetEnabled, IAudioAutoGainControl, GetEnabled, None)             \
-  X(AgcSetEnabled, IAudioAutoGainControl, SetEnabled, None)             \
-  X(LoudnessGetEnabled, IAudioLoudness, GetEnabled, None)               \
-  X(LoudnessSetEnabled, IAudioLoudness, SetEnabled, None)
+// Every interface the simulator knows, and the fail maps that reach its calls. A level control
+// is reached as IPerChannelDbLevel through QueryInterface only; its calls count as the calls of
+// its own interface (IAudioBass, ...).
+#define TAVINSIM_INTERFACES(X)                          \
+  X(IUnknown, kScopeAll)                                \
+  X(IMMDeviceEnumerator, kScopeTop)                     \
+  X(IMMDeviceCollection, kScopeTop)                     \
+  X(IMMDevice, kScopeEndpoint)                          \
+  X(IPropertyStore, kScopeEndpoint)                     \
+  X(IDeviceTopology, kScopeEndpoint | kScopeAdapter)    \
+  X(IConnector, kScopeEndpoint | kScopeConnector)       \
+  X(IPart, kScopeEndpoint | kScopeControls)             \
+  X(IPartsList, kScopeControls)                         \
+  X(IAudioEndpointVolume, kScopeEndpoint)               \
+  X(IPerChannelDbLevel, 0)                              \
+  X(IAudioVolumeLevel, kScopeControls)                  \
+  X(IAudioBass, kScopeControls)                         \
+  X(IAudioTreble, kScopeControls)                       \
+  X(IAudioMidrange, kScopeControls)                     \
+  X(IAudioMute, kScopeControls)                         \
+  X(IAudioAutoGainControl, kScopeControls)              \
+  X(IAudioLoudness, kScopeControls)
 
-enum Method : std::uint8_t {
-#define TAVINSIM_METHOD_ENUM(id, itf, name, arg) k##id,
-  TAVINSIM_METHODS(TAVINSIM_METHOD_ENUM)
-#undef TAVINSIM_METHOD_ENUM
-      kMethodCount
+enum class Itf : std::uint8_t {
+#define TAVINSIM_ITF_ENUM(name, scopes) name,
+  TAVINSIM_INTERFACES(TAVINSIM_ITF_ENUM)
+#undef TAVINSIM_ITF_ENUM
+  System,  // CoCreateInstance and the other system routines: not an interface, never named
+           // in a key
+  Count
+};
+constexpr int kInterfaceCount = static_cast<int>(Itf::System);
+
+// The Itf of an interface type, so that code names the type and never its identifier.
+template <class I>
+inline constexpr Itf kItfOf = Itf::Count;
+#define TAVINSIM_ITF_OF(name, scopes) \
+  template <>                         \
+  inline constexpr Itf kItfOf<name> = Itf::name;
+TAVINSIM_INTERFACES(TAVINSIM_ITF_OF)
+#undef TAVINSIM_ITF_OF
+
+struct InterfaceInfo {
+  Itf itf;
+  std::string_view name;
+  const IID* iid;
+  std::uint8_t scopes;  // the fail maps from which its calls can be reached
 };
 
-// The four per-channel level controls share one class; their methods are laid out alike.
-enum LevelKind : std::uint8_t { kVolume, kBass, kTreble, kMidrange, kLevelKindCount };
-constexpr Method LevelMethod(LevelKind kind, int offset) {
-  return static_cast<Method>(kVolumeGetChannelCount + 4 * kind + offset);
+inline constexpr InterfaceInfo kInterfaces[kInterfaceCount] = {
+#define TAVINSIM_ITF_INFO(name, scopes) {Itf::name, #name, &IID_##name, scopes},
+    TAVINSIM_INTERFACES(TAVINSIM_ITF_INFO)
+#undef TAVINSIM_ITF_INFO
+};
+
+const char* InterfaceName(Itf itf);
+// The interface an identifier names, or Itf::Count for one the simulator does not know.
+Itf InterfaceOf(REFIID iid);
+
+// What a method's first argument is, for the "@N" and ":Interface" key suffixes.
+enum class ArgKind : std::uint8_t { None, Index, Iid };
+
+// Every method of every interface, in the interface's vtable order after IUnknown's, plus the
+// system calls the simulator answers that fail keys can name. IPerChannelDbLevel's methods are listed under each of
+// the four level controls. Each row: interface, method, kind of first argument.
+#define TAVINSIM_LEVEL_METHODS(X, I)             \
+  X(I, GetChannelCount, None)                    \
+  X(I, GetLevelRange, Index)                     \
+  X(I, GetLevel, Index)                          \
+  X(I, SetLevel, Index)                          \
+  X(I, SetLevelUniform, None)                    \
+  X(I, SetLevelAllChannels, None)
+
+#define TAVINSIM_METHODS(X)                                    \
+  X(IUnknown, QueryInterface, Iid)                             \
+  X(System, CoCreateInstance, None)                            \
+  X(System, PropVariantToBSTR, None)                           \
+  X(System, CoInitialize, None)                                \
+  X(System, MultiByteToWideChar, None)                         \
+  X(IMMDeviceEnumerator, EnumAudioEndpoints, None)             \
+  X(IMMDeviceEnumerator, GetDefaultAudioEndpoint, None)        \
+  X(IMMDeviceEnumerator, GetDevice, None)                      \
+  X(IMMDeviceEnumerator, RegisterEndpointNotificationCallback, None) \
+  X(IMMDeviceEnumerator, UnregisterEndpointNotificationCallback, None) \
+  X(IMMDeviceCollection, GetCount, None)                       \
+  X(IMMDeviceCollection, Item, Index)                          \
+  X(IMMDevice, Activate, Iid)                                  \
+  X(IMMDevice, OpenPropertyStore, None)                        \
+  X(IMMDevice, GetId, None)                                    \
+  X(IMMDevice, GetState, None)                                 \
+  X(IPropertyStore, GetCount, None)                            \
+  X(IPropertyStore, GetAt, Index)                              \
+  X(IPropertyStore, GetValue, None)                            \
+  X(IPropertyStore, SetValue, None)                            \
+  X(IPropertyStore, Commit, None)                              \
+  X(IDeviceTopology, GetConnectorCount, None)                  \
+  X(IDeviceTopology, GetConnector, Index)                      \
+  X(IDeviceTopology, GetSubunitCount, None)                    \
+  X(IDeviceTopology, GetSubunit, Index)                        \
+  X(IDeviceTopology, GetPartById, None)                        \
+  X(IDeviceTopology, GetDeviceId, None)                        \
+  X(IDeviceTopology, GetSignalPath, None)                      \
+  X(IConnector, GetType, None)                                 \
+  X(IConnector, GetDataFlow, None)                             \
+  X(IConnector, ConnectTo, None)                               \
+  X(IConnector, Disconnect, None)                              \
+  X(IConnector, IsConnected, None)                             \
+  X(IConnector, GetConnectedTo, None)                          \
+  X(IConnector, GetConnectorIdConnectedTo, None)               \
+  X(IConnector, GetDeviceIdConnectedTo, None)                  \
+  X(IPart, GetName, None)                                      \
+  X(IPart, GetLocalId, None)                                   \
+  X(IPart, GetGlobalId, None)                                  \
+  X(IPart, GetPartType, None)                                  \
+  X(IPart, GetSubType, None)                                   \
+  X(IPart, GetControlInterfaceCount, None)                     \
+  X(IPart, GetControlInterface, Index)                         \
+  X(IPart, EnumPartsIncoming, None)                            \
+  X(IPart, EnumPartsOutgoing, None)                            \
+  X(IPart, GetTopologyObject, None)                            \
+  X(IPart, Activate, Iid)                                      \
+  X(IPart, RegisterControlChangeCallback, None)                \
+  X(IPart, UnregisterControlChangeCallback, None)              \
+  X(IPartsList, GetCount, None)                                \
+  X(IPartsList, GetPart, Index)                                \
+  X(IAudioEndpointVolume, RegisterControlChangeNotify, None)   \
+  X(IAudioEndpointVolume, UnregisterControlChangeNotify, None) \
+  X(IAudioEndpointVolume, GetChannelCount, None)               \
+  X(IAudioEndpointVolume, SetMasterVolumeLevel, None)          \
+  X(IAudioEndpointVolume, SetMasterVolumeLevelScalar, None)    \
+  X(IAudioEndpointVolume, GetMasterVolumeLevel, None)          \
+  X(IAudioEndpointVolume, GetMasterVolumeLevelScalar, None)    \
+  X(IAudioEndpointVolume, SetChannelVolumeLevel, Index)        \
+  X(IAudioEndpointVolume, SetChannelVolumeLevelScalar, Index)  \
+  X(IAudioEndpointVolume, GetChannelVolumeLevel, Index)        \
+  X(IAudioEndpointVolume, GetChannelVolumeLevelScalar, Index)  \
+  X(IAudioEndpointVolume, SetMute, None)                       \
+  X(IAudioEndpointVolume, GetMute, None)                       \
+  X(IAudioEndpointVolume, GetVolumeStepInfo, None)             \
+  X(IAudioEndpointVolume, VolumeStepUp, None)                  \
+  X(IAudioEndpointVolume, VolumeStepDown, None)                \
+  X(IAudioEndpointVolume, QueryHardwareSupport, None)          \
+  X(IAudioEndpointVolume, GetVolumeRange, None)                \
+  TAVINSIM_LEVEL_METHODS(X, IAudioVolumeLevel)                 \
+  TAVINSIM_LEVEL_METHODS(X, IAudioBass)                        \
+  TAVINSIM_LEVEL_METHODS(X, IAudioTreble)                      \
+  TAVINSIM_LEVEL_METHODS(X, IAudioMidrange)                    \
+  X(IAudioMute, SetMute, None)                                 \
+  X(IAudioMute, GetMute, None)                                 \
+  X(IAudioAutoGainControl, GetEnabled, None)                   \
+  X(IAudioAutoGainControl, SetEnabled, None)                   \
+  X(IAudioLoudness, GetEnabled, None)                          \
+  X(IAudioLoudness, SetEnabled, None)
+
+struct MethodInfo {
+  Itf itf;
+  std::string_view name;
+  ArgKind arg;
+};
+
+inline constexpr MethodInfo kMethods[] = {
+#define TAVINSIM_METHOD_INFO(itf, name, arg) {Itf::itf, #name, ArgKind::arg},
+    TAVINSIM_METHODS(TAVINSIM_METHOD_INFO)
+#undef TAVINSIM_METHOD_INFO
+};
+constexpr int kMethodCount = static_cast<int>(std::size(kMethods));
+
+// A method: its row in kMethods.
+enum class Method : std::uint8_t {};
+
+// Not constexpr: a MethodOf that names no row fails to compile.
+void NoSuchMethodInTheTable();
+
+// The method `name` of interface `itf`, found at compile time. Every object names its methods
+// this way, by interface type and method name, so no code depends on the order of the rows.
+consteval Method MethodOf(Itf itf, std::string_view name) {
+  for (int m = 0; m < kMethodCount; ++m) {
+    if (kMethods[m].itf == itf && kMethods[m].name == name) return static_cast<Method>(m);
+  }
+  NoSuchMethodInTheTable();
+  return Method{};
+}
+template <class I>
+consteval Method MethodOf(std::string_view name) {
+  static_assert(kItfOf<I> != Itf::Count, "an interface the simulator does not list");
+  return MethodOf(kItfOf<I>, name);
 }
 
 // ---- Failure rules --------------------------------------------------------------------------
@@ -156,7 +247,7 @@ struct FailTable {
   std::array<Rule, kMethodCount> rules;
 
   bool Check(Method m, std::uint32_t arg, HRESULT* hr) const {
-    const Rule& r = rules[m];
+    const Rule& r = rules[static_cast<std::size_t>(m)];
     if (!r.any) return false;
     for (const auto& [a, h] : r.byArg) {
       if (a == arg) {
@@ -206,17 +297,19 @@ struct Accounting {
 };
 
 struct Runtime {
-  Card* current;     // null until the first use, which loads the reference card
+  Card* current;     // null until the first use, which loads the card the system starts with
   Card* retired;     // replaced cards whose objects may still be held, newest first
   std::uint64_t failAt;  // the value of accounting.calls whose call fails; 0: none pending
   HRESULT failHr;
   Accounting acc;
+  bool startRefused;  // the card file named at start was refused; cleared by a later load
   char* lastError;   // malloc'd, "" when the last load was accepted
   char* text;        // the string most recently returned by Snapshot/LastError
 };
 
 extern constinit Runtime g_rt;
 
+// The card the system holds, loading the one it starts with on first use.
 Card& CurrentCard();
 
 // The state every handed-out object carries.
@@ -235,14 +328,41 @@ struct Object {
 std::string Quote(const std::string& text);
 std::string TextForMessage(const std::string& text);
 
-// ---- Strings --------------------------------------------------------------------------------
+// ---- Text ----------------------------------------------------------------------------------
 
-// Task memory holding a copy of `text` with a terminator. `counted` strings are part of
-// accounting.outstandingStrings until CoTaskMemFree. Null when memory runs out.
-LPWSTR AllocTaskString(const std::u16string& text, bool counted);
-BSTR AllocBstr(const WCHAR* text, std::size_t length);
-
+// Card text is UTF-8; the platform's strings are UTF-16.
 std::u16string Utf8ToUtf16(const std::string& text);
-bool IsSupportedCodePage(unsigned codePage);
+
+// The platform's wide characters as UTF-16 code units (WCHAR is wchar_t on Windows).
+inline const char16_t* AsUtf16(const WCHAR* text) {
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+inline bool IsSupportedCodePage(unsigned codePage) {
+  return codePage == 1252 || codePage == 28591 || codePage == 65001;
+}
+
+// ---- The platform edge ----------------------------------------------------------------------
+//
+// What differs between the two builds, each implemented once per platform: on Linux, where the
+// simulator is also the COM runtime and the string routines (runtime.cpp, strings.cpp), and in
+// tavinsim.dll, behind the real COM runtime (windows/).
+
+// The card file the system starts with, if one is named (on Windows: TAVINSIM_CARD). Without
+// one, the system starts with the built-in reference card.
+std::optional<std::string> StartCardFile();
+
+// Task memory holding a copy of `text` with a terminator, for the caller to free with
+// CoTaskMemFree. `counted` strings are part of accounting.outstandingStrings until then. Null
+// when memory runs out.
+LPWSTR AllocTaskString(const std::u16string& text, bool counted);
+
+// The accounting figures the simulator can see on this platform; the snapshot writes null for
+// the others rather than a figure it does not know.
+struct Observed {
+  bool outstandingStrings;
+  bool comInitDepth;
+};
+Observed ObservedFigures();
 
 }  // namespace tavinsim

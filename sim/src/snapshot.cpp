@@ -135,13 +135,15 @@ std::string SnapshotCard(const Card& card) {
   doc["adapters"] = std::move(adapters);
   PutFail(doc, card.fail);
   const Accounting& acc = g_rt.acc;
+  const Observed observed = ObservedFigures();
   ojson accounting = ojson::object();
   accounting["calls"] = acc.calls;
   accounting["outstandingRefs"] = acc.outstandingRefs;
   accounting["overReleases"] = acc.overReleases;
   accounting["callsOnReleased"] = acc.callsOnReleased;
-  accounting["outstandingStrings"] = acc.outstandingStrings;
-  accounting["comInitDepth"] = acc.comInitDepth;
+  accounting["outstandingStrings"] =
+      observed.outstandingStrings ? ojson(acc.outstandingStrings) : ojson(nullptr);
+  accounting["comInitDepth"] = observed.comInitDepth ? ojson(acc.comInitDepth) : ojson(nullptr);
   doc["accounting"] = std::move(accounting);
   return doc.dump(2, ' ', false, ojson::error_handler_t::replace);
 }

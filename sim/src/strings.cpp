@@ -1,4 +1,5 @@
-// Platform strings: task memory, BSTRs, property values, and the 8-bit code pages.
+// The platform's string routines as the simulator provides them on Linux: task memory, BSTRs,
+// property values, and the 8-bit code pages. (In tavinsim.dll these are the system's.)
 //
 // Task-memory strings and BSTRs carry a small header in front of the text so that the free
 // routines can tell their own blocks and keep the string accounting. A BSTR's byte length sits
@@ -8,11 +9,14 @@
 #include <limits>
 
 #include "objects.h"
+#include "unicode.h"
 
 namespace tavinsim {
 
 namespace {
 
+constexpr Method kPropVariantToBSTR = MethodOf(Itf::System, "PropVariantToBSTR");
+constexpr Method kMultiByteToWideChar = MethodOf(Itf::System, "MultiByteToWideChar");
 constexpr std::uint32_t kTaskMagic = 0x54534B4Du;  // "TSKM"
 constexpr std::uint32_t kBstrMagic = 0x42535452u;  // "BSTR"
 
@@ -78,98 +82,6 @@ int WideToByte(unsigned codePage, char16_t c) {
   return -1;
 }
 
-// Decodes one UTF-8 sequence at text[*pos]; malformed bytes become U+FFFD one at a time.
-char32_t DecodeUtf8(const unsigned char* text, std::size_t length, std::size_t* pos) {
-  const unsigned char lead = text[*pos];
-  if (lead < 0x80) {
-    ++*pos;
-    return lead;
-  }
-  int extra;
-  char32_t value;
-  char32_t least;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, value = lead & 0x07, least = 0x10000;
-  } else {
-    ++*pos;
-    return 0xFFFD;
-  }
-  if (length - *pos <= static_cast<std::size_t>(extra)) {
-    ++*pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    const unsigned char next = text[*pos + i];
-    if ((next & 0xC0) != 0x80) {
-      ++*pos;
-      return 0xFFFD;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++*pos;
-    return 0xFFFD;
-  }
-  *pos += extra + 1;
-  return value;
-}
-
-// Appends (or only counts, when out is null) the UTF-16 units of one code point.
-std::size_t PutUtf16(char32_t c, WCHAR* out) {
-  if (c < 0x10000) {
-    if (out) out[0] = static_cast<WCHAR>(c);
-    return 1;
-  }
-  c -= 0x10000;
-  if (out) {
-    out[0] = static_cast<WCHAR>(0xD800 + (c >> 10));
-    out[1] = static_cast<WCHAR>(0xDC00 + (c & 0x3FF));
-  }
-  return 2;
-}
-
-std::size_t PutUtf8(char32_t c, char* out) {
-  unsigned char bytes[4];
-  std::size_t n;
-  if (c < 0x80) {
-    bytes[0] = static_cast<unsigned char>(c), n = 1;
-  } else if (c < 0x800) {
-    bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-    bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 2;
-  } else if (c < 0x10000) {
-    bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-    bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 3;
-  } else {
-    bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-    bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 4;
-  }
-  if (out) std::memcpy(out, bytes, n);
-  return n;
-}
-
-// Reads one code point from UTF-16; a lone surrogate reads as U+FFFD.
-char32_t DecodeUtf16(const WCHAR* text, std::size_t length, std::size_t* pos) {
-  const char16_t c = text[*pos];
-  ++*pos;
-  if (c >= 0xD800 && c <= 0xDBFF) {
-    if (*pos < length && text[*pos] >= 0xDC00 && text[*pos] <= 0xDFFF) {
-      const char32_t low = text[*pos];
-      ++*pos;
-      return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
-    }
-    return 0xFFFD;
-  }
-  if (c >= 0xDC00 && c <= 0xDFFF) return 0xFFFD;
-  return c;
-}
-
 // Converts bytes to UTF-16 into `out` (or only counts them when out is null).
 std::size_t BytesToWide(unsigned codePage, const unsigned char* text, std::size_t length,
                         WCHAR* out) {
@@ -208,17 +120,6 @@ std::size_t WideToBytes(unsigned codePage, const WCHAR* text, std::size_t length
 }
 
 }  // namespace
-
-bool IsSupportedCodePage(unsigned codePage) {
-  return codePage == 1252 || codePage == 28591 || codePage == 65001;
-}
-
-std::u16string Utf8ToUtf16(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::u16string wide(BytesToWide(65001, bytes, text.size(), nullptr), u'\0');
-  BytesToWide(65001, bytes, text.size(), wide.data());
-  return wide;
-}
 
 LPWSTR AllocTaskString(const std::u16string& text, bool counted) {
   const std::size_t bytes = sizeof(TaskHeader) + (text.size() + 1) * sizeof(WCHAR);

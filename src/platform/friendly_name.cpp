@@ -11,14 +11,16 @@ HRESULT CreateDeviceEnumerator(IMMDeviceEnumerator** enumerator) {
 
 #if defined(_WIN32)
 
-// Endpoints report their friendly name as VT_LPWSTR. Wine's PropVariantToBSTR is a stub that
-// ends the process when called, so that one type is converted here: a new platform string
-// holding the whole wide string, as the system routine would make it. Every other value type
-// (VT_BSTR, VT_EMPTY, ...) still goes through the system routine.
+// Endpoints report their friendly name as VT_LPWSTR, or as VT_EMPTY where they have none (or the
+// property could not be read). Wine's PropVariantToBSTR is a stub that ends the process when
+// called, so these two types are converted here, as the system routine converts them: a new
+// platform string holding the whole wide string, or an empty one. Every other value type
+// (VT_BSTR, ...) still goes through the system routine.
 HRESULT FriendlyNameToBstr(const PROPVARIANT& value, BSTR* text) {
-  if (value.vt == VT_LPWSTR) {
+  if (value.vt == VT_LPWSTR || value.vt == VT_EMPTY) {
     static constexpr WCHAR kEmpty[1] = {0};
-    *text = SysAllocString(value.pwszVal != nullptr ? value.pwszVal : kEmpty);
+    const WCHAR* wide = value.vt == VT_LPWSTR && value.pwszVal != nullptr ? value.pwszVal : kEmpty;
+    *text = SysAllocString(wide);
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   return PropVariantToBSTR(value, text);

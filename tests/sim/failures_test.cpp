@@ -312,5 +312,38 @@ TEST_F(Failures, UncountedSystemRoutinesFollowTheirRule) {
                R"(endpoints[0].fail["CoInitialize"]: "CoInitialize" is not a call that an endpoint answers)");
 }
 
+// Fail keys may name any method of the interfaces an object answers, the library's or not, and
+// "@N" the index of one whose first argument is an index.
+TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {
+  ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({
+    "endpoints": [{"id": "e", "name": "E", "flow": "render", "connector": "j",
+                   "fail": {"GetState": "0x80070001", "IPropertyStore.GetAt@2": "0x80004005"}}],
+    "adapters": [{"name": "A", "connectors": [{"id": "j", "name": "J",
+                  "fail": {"IsConnected": "0x8000FFFF", "IPart.GetControlInterface@0": "0x80004005"}}]}]
+  })"));
+  ComScope com;
+  Ref<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  Ref<IMMDevice> e;
+  ASSERT_EQ(GetDevice(enumerator.get(), "e", e.out()), S_OK);
+  DWORD state = 0;
+  EXPECT_EQ(e->GetState(&state), kA);
+  EXPECT_EQ(state, 0u);
+  Ref<IPropertyStore> store;
+  ASSERT_EQ(e->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  PROPERTYKEY key{};
+  EXPECT_EQ(store->GetAt(2, &key), kC);
+  EXPECT_EQ(store->GetAt(1, &key), E_NOTIMPL);
+  Ref<IConnector> jack;
+  ASSERT_EQ(AdapterConnectorOf(e.get(), jack.out()), S_OK);
+  BOOL connected = 0;
+  EXPECT_EQ(jack->IsConnected(&connected), kB);
+  Ref<IPart> part;
+  ASSERT_EQ(jack->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+  IControlInterface* control = nullptr;
+  EXPECT_EQ(part->GetControlInterface(0, &control), kC);
+  EXPECT_EQ(part->GetControlInterface(1, &control), E_NOTIMPL);
+}
+
 }  // namespace
 }  // namespace simtest

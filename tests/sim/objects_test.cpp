@@ -1,8 +1,10 @@
 // The platform objects answer as Windows does: the endpoint volume model, part controls that
 // keep exactly what they are given, the codes for missing controls and connections, argument
-// checks that write nothing, QueryInterface, topology navigation and loops in links.
+// checks that write nothing, QueryInterface, topology navigation and loops in links, and the
+// methods beyond those the library calls.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -459,6 +461,113 @@ TEST_F(Objects, ListsFollowLinkOrderAndLoopsStayWalkable) {
     at.Reset();
     *at.out() = next.Detach();
   }
+}
+
+// Every interface is implemented whole. The few methods beyond the library's that the card
+// answers (an endpoint's state, a part's type, whether a connector is connected) do so; every
+// other one is a counted call that answers E_NOTIMPL and writes nothing.
+TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
+  DWORD state = 0;
+  ASSERT_EQ(out_->GetState(&state), S_OK);
+  EXPECT_EQ(state, DEVICE_STATE_ACTIVE);
+  EXPECT_EQ(out_->GetState(nullptr), E_POINTER);
+  Ref<IPart> tone, jackPart, inPart;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "Out Jack", jackPart.out()), S_OK);
+  ASSERT_EQ(FindPart(out_.get(), "In", inPart.out()), S_OK);
+  PartType type = Connector;
+  ASSERT_EQ(tone->GetPartType(&type), S_OK);
+  EXPECT_EQ(type, Subunit);
+  ASSERT_EQ(jackPart->GetPartType(&type), S_OK);
+  EXPECT_EQ(type, Connector);
+  Ref<IConnector> jack, in;
+  ASSERT_EQ(jackPart->QueryInterface(IID_IConnector, jack.outVoid()), S_OK);
+  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, in.outVoid()), S_OK);
+  BOOL connected = 0;
+  ASSERT_EQ(jack->IsConnected(&connected), S_OK);
+  EXPECT_EQ(connected, 1);
+  ASSERT_EQ(in->IsConnected(&connected), S_OK);
+  EXPECT_EQ(connected, 0);
+
+  Ref<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  Ref<IDeviceTopology> topology;
+  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
+  Ref<IPropertyStore> store;
+  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  Ref<IAudioBass> bass;
+  ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioBass, &bass));
+  UINT number = 77;
+  DWORD dword = 77;
+  float level = 77;
+  LPWSTR text = nullptr;
+  GUID guid{};
+  PROPERTYKEY key{};
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  IControlInterface* control = nullptr;
+  ISubunit* subunit = nullptr;
+  IPart* part = nullptr;
+  IPartsList* list = nullptr;
+  const std::vector<std::function<HRESULT()>> notModelled = {
+      [&] { return enumerator_->RegisterEndpointNotificationCallback(nullptr); },
+      [&] { return enumerator_->UnregisterEndpointNotificationCallback(nullptr); },
+      [&] { return store->GetCount(&dword); },
+      [&] { return store->GetAt(0, &key); },
+      [&] { return store->SetValue(PKEY_Device_FriendlyName, value); },
+      [&] { return store->Commit(); },
+      [&] { return topology->GetSubunitCount(&number); },
+      [&] { return topology->GetSubunit(0, &subunit); },
+      [&] { return topology->GetPartById(0, &part); },
+      [&] { return topology->GetDeviceId(&text); },
+      [&] { return topology->GetSignalPath(tone.get(), jackPart.get(), 0, &list); },
+      [&] { return tone->GetLocalId(&number); },
+      [&] { return tone->GetGlobalId(&text); },
+      [&] { return tone->GetSubType(&guid); },
+      [&] { return tone->GetControlInterfaceCount(&number); },
+      [&] { return tone->GetControlInterface(0, &control); },
+      [&] { return tone->RegisterControlChangeCallback(IID_IAudioBass, nullptr); },
+      [&] { return tone->UnregisterControlChangeCallback(nullptr); },
+      [&] {
+        ConnectorType connectorType;
+        return jack->GetType(&connectorType);
+      },
+      [&] {
+        DataFlow flow;
+        return jack->GetDataFlow(&flow);
+      },
+      [&] { return jack->ConnectTo(in.get()); },
+      [&] { return jack->Disconnect(); },
+      [&] { return jack->GetConnectorIdConnectedTo(&text); },
+      [&] { return jack->GetDeviceIdConnectedTo(&text); },
+      [&] { return volume->RegisterControlChangeNotify(nullptr); },
+      [&] { return volume->UnregisterControlChangeNotify(nullptr); },
+      [&] { return volume->SetMasterVolumeLevelScalar(0.5f, nullptr); },
+      [&] { return volume->GetMasterVolumeLevelScalar(&level); },
+      [&] { return volume->SetChannelVolumeLevelScalar(0, 0.5f, nullptr); },
+      [&] { return volume->GetChannelVolumeLevelScalar(0, &level); },
+      [&] { return volume->GetVolumeStepInfo(&number, &number); },
+      [&] { return volume->VolumeStepUp(nullptr); },
+      [&] { return volume->VolumeStepDown(nullptr); },
+      [&] { return volume->QueryHardwareSupport(&dword); },
+      [&] { return bass->SetLevelUniform(0.0f, nullptr); },
+      [&] {
+        float levels[2] = {0, 0};
+        return bass->SetLevelAllChannels(levels, 2, nullptr);
+      },
+  };
+  for (std::size_t i = 0; i < notModelled.size(); ++i) {
+    const long long calls = ReadAccounting().calls;
+    EXPECT_EQ(notModelled[i](), E_NOTIMPL) << "method " << i;
+    EXPECT_EQ(ReadAccounting().calls, calls + 1) << "method " << i;
+  }
+  EXPECT_EQ(number, 77u);
+  EXPECT_EQ(dword, 77u);
+  EXPECT_EQ(level, 77.0f);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(part, nullptr);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(EndpointLevel("out", 0), -20.0f);
 }
 
 }  // namespace

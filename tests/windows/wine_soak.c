@@ -1,6 +1,6 @@
 /* A soak of TavinSound.dll under Wine: a seeded, reproducible random sequence of export calls.
  *
- *   wine_soak.exe [SEED [COUNT [path\to\TavinSound.dll]]]      (defaults: 1, 10000)
+ *   wine_soak.exe [--sim] [SEED [COUNT [path\to\TavinSound.dll]]]      (defaults: 1, 10000)
  *
  * After listing the endpoints once, the host makes COUNT calls picked at random: opens by
  * whole and partial endpoint identifiers (random sub-strings, random letter case, friendly
@@ -20,6 +20,13 @@
  * follows deviceOpen, the four endpoint-volume slots and the playback name, and the last mute
  * state and recording percentage set through a slot. It predicts every status exactly but
  * one: a mute setter whose slot's state it does not know may report 0 or 1 (unchanged).
+ *
+ * With --sim the DLL runs on the simulated sound system instead (tavinsim.dll registered as the
+ * device enumerator's server, on the card it starts with), where every control is there: the
+ * model, which describes Wine's own endpoints, does not apply, and every result and status is
+ * checked against what the interface allows for that export and argument (accessors.h), the
+ * opening codes against their ranges. After the final closes the simulator's accounting must
+ * show every reference released, none twice and no call through a released object.
  *
  * The process's private memory and handle count are taken after the first tenth of the calls
  * and again after the last; they may grow by at most 256 KB and 16 handles. (An identifier
@@ -43,7 +50,9 @@
 
 #include <tavinsound.h>
 
+#include "accessors.h"
 #include "host_exports.h"
+#include "sim_host.h"
 
 #define MEMORY_BOUND_KB 256
 #define HANDLE_BOUND 16
@@ -160,6 +169,12 @@ static struct {
   int master_mute, virtual_mute;   /* last state set through the slot, or UNKNOWN */
   int mic_percent, line_percent;   /* last percentage set through the slot, or UNKNOWN */
 } model;
+
+/* On the simulated sound system (--sim): results are checked against what the interface
+ * allows, not against the model; the accessors' statuses are counted, to show how many calls
+ * reached a control. */
+static int sim_mode;
+static int sim_statuses[4];
 
 /* Master and virtual device are the same endpoint, microphone and line the same capture
  * endpoint: whether a state set through one slot shows through the other is the platform's
@@ -559,6 +574,15 @@ static const char *device_names(void) {
   memset(names, SENTINEL, sizeof names);
   describe("GetDeviceNames");
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
+  if (sim_mode) {
+    /* Each buffer is left as it was or holds a name. */
+    for (int i = 0; i < 3; ++i) {
+      if (!untouched(names[i], sizeof names[i]) && memchr(names[i], '\0', sizeof names[i]) == NULL) {
+        return problem("name %d written without its terminator", i);
+      }
+    }
+    return NULL;
+  }
   /* Only OpenDefaultDevices names a device here (the playback one, whatever its scan did). */
   if (model.playback_named) {
     if (memchr(names[0], '\0', sizeof names[0]) == NULL || strcmp(names[0], play[0].name) != 0) {
@@ -619,6 +643,7 @@ static const char *open_sound_card(void) {
   describe("OpenSoundCard(%s, %s, %s)", shown(texts[0], shown_texts[0], 80),
            shown(texts[1], shown_texts[1], 80), shown(texts[2], shown_texts[2], 80));
   int code = CALL(OpenSoundCard, texts[0], texts[1], texts[2]);
+  if (sim_mode) return code >= 0 && code <= 7 ? NULL : problem("code %d outside 0..7", code);
 
   /* Every attempted scan fails (no topology): the code is the exclusive-or of 1, 3 and 6 over
    * the texts that are not empty. Each found endpoint's volume is activated into its slot;
@@ -638,6 +663,7 @@ static const char *open_sound_card(void) {
 static const char *open_default_devices(void) {
   describe("OpenDefaultDevices");
   int result = CALL(OpenDefaultDevices);
+  if (sim_mode) return result == 0 || result == 1 ? NULL : problem("result %d", result);
   /* The playback scan activates the master volume and names the device. The capture endpoint
    * goes to the microphone scan when its name holds "MIC", and (that scan failing) then to
    * the line scan; the slots it does not reach keep what they held. */
@@ -670,6 +696,7 @@ static const char *open_virtual(void) {
   random_text(text);
   describe("OpenVirtual_1(%s)", shown(text, shown_text, sizeof shown_text));
   int result = CALL(OpenVirtual_1, text);
+  if (sim_mode) return result == 0 || result == 1 ? NULL : problem("result %d", result);
   /* Found or not, no topology comes with it: 1. The slot holds the endpoint volume when the
    * lookup found a playback endpoint, which also marks the card open. */
   model.virt = found(text, 1);
@@ -719,8 +746,42 @@ static const int kListing[] = {ORD_GetNumberPlayDevices, ORD_GetNumberRecordDevi
 
 #define PICK(array) (array)[below(sizeof(array) / sizeof((array)[0]))]
 
+/* An accessor on the simulated sound system, with a random argument of its kind. */
+static const char *any_accessor(int ordinal) {
+  const struct Accessor *a = accessor_of(ordinal);
+  int argument = 0;
+  double level = 0.0;
+  const char *name = exports[ordinal].name;
+  switch (a->setter ? a->kind : VOLUME_GET) {
+    case VOLUME_SET: argument = random_percent(); break;
+    case SWITCH_SET: argument = random_state(); break;
+    case BOOST_SET: argument = random_boost(); break;
+    case TONE_SET:
+    case MIDRANGE: level = random_level(); break;
+    default: break;
+  }
+  if (!a->setter) {
+    describe("%s", name);
+  } else if (a->kind == TONE_SET || a->kind == MIDRANGE) {
+    describe("%s(%g)", name, level);
+  } else {
+    describe("%s(%d)", name, argument);
+  }
+  struct AccessorOutputs out;
+  int status = UNSET_STATUS;
+  int result = accessor_call(a, argument, level, &status, &out);
+  if (status >= 0 && status <= 3) ++sim_statuses[status];
+  const char *wrong = accessor_disallowed(a, argument, result, status, &out);
+  return wrong ? problem("result %d, status %d: %s", result, status, wrong) : NULL;
+}
+
 static const char *random_call(void) {
   uint32_t roll = below(100);
+  if (sim_mode && roll < 63) {
+    if (roll < 30) return any_accessor(PICK(kTopologyAccessors));
+    if (roll < 60) return any_accessor(PICK(kEndpointAccessors));
+    return any_accessor(ORD_GetEQRange);
+  }
   if (roll < 30) return topology_accessor(PICK(kTopologyAccessors));
   if (roll < 60) return endpoint_accessor(PICK(kEndpointAccessors));
   if (roll < 63) return eq_range();
@@ -892,12 +953,22 @@ static void report_calls(void) {
 
 int main(int argc, char **argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
+  sim_mode = argc > 1 && strcmp(argv[1], "--sim") == 0;
+  if (sim_mode) {
+    --argc;
+    ++argv;
+  }
   uint32_t seed = argc > 1 ? (uint32_t)strtoul(argv[1], NULL, 0) : 1;
   uint32_t count = argc > 2 ? (uint32_t)strtoul(argv[2], NULL, 0) : 10000;
   const char *path = argc > 3 ? argv[3] : "TavinSound.dll";
   rng_state = seed;
-  printf("seed %u, %u calls (wine_soak.exe %u %u %s reproduces this run)\n", seed, count, seed,
-         count, path);
+  printf("seed %u, %u calls%s (wine_soak.exe %s%u %u %s reproduces this run)\n", seed, count,
+         sim_mode ? " on the simulated sound system" : "", sim_mode ? "--sim " : "", seed, count,
+         path);
+  if (sim_mode && !sim_load(NULL)) {
+    printf("0 passed, 1 failed\n");
+    return 1;
+  }
 
   HMODULE dll = LoadLibraryA(path);
   check(dll != NULL, "LoadLibrary(\"%s\")", path);
@@ -914,6 +985,13 @@ int main(int argc, char **argv) {
     run(count);
     close_everything();
     report_calls();
+    if (sim_mode) {
+      printf("accessor statuses: %d ok, %d no control, %d failed, %d not open\n",
+             sim_statuses[0], sim_statuses[1], sim_statuses[2], sim_statuses[3]);
+      const char *why = sim_unbalanced();
+      check(why == NULL, "the simulator's accounting after the closes: %s",
+            why ? why : "every reference released, none twice, no call after release");
+    }
   }
   check(FreeLibrary(dll) != 0, "FreeLibrary");
   printf("seed %u\n", seed);

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "simulator.h"
 #include "text.h"
 
 namespace tavinmix {
@@ -72,14 +72,6 @@ bool LoadFile(const fs::path& path, std::string& error) {
   if (TavinSim_LoadFile(path.c_str()) == 0) return true;
   error = Shown(path) + ": " + PlaceSyntaxError(TavinSim_LastError(), path);
   return false;
-}
-
-// The card as it stands, in the card format, without the accounting (so that it loads back).
-std::optional<std::string> CardText() {
-  auto card = nlohmann::ordered_json::parse(TavinSim_Snapshot(), nullptr, false);
-  if (card.is_discarded() || !card.is_object()) return std::nullopt;
-  card.erase("accounting");
-  return card.dump(2) + "\n";
 }
 
 // Replaces the file whole: a new file beside it, then renamed over it, so that a run that

@@ -2,7 +2,9 @@
 // the saved card (the state file, $XDG_STATE_HOME/tavinmix/card.json, else
 // ~/.local/state/tavinmix/card.json; while there is none, the built-in reference card), or the
 // card file named by --card; a run that changes the card writes it back there. On Windows the
-// tool works on the real sound system, and none of this exists.
+// tool works on the real sound system, unless tavinsim.dll is registered as the audio device
+// enumerator: then --card works as here, but no card is saved between runs
+// (card_state_windows.cpp).
 #pragma once
 
 #include <optional>

@@ -18,8 +18,9 @@ using namespace tavinmix;
 int RefuseWithoutSimulator(const Options& options) {
   if (options.card || options.save) {
     std::fprintf(stderr,
-                 "tavinmix: --card and --save need the simulated sound system (the "
-                 "Linux build)\n");
+                 "tavinmix: --card and --save need the simulated sound system (the Linux "
+                 "build, or on Windows tavinsim.dll registered as the audio device "
+                 "enumerator)\n");
     return 2;
   }
   const std::string_view name = options.command ? options.command->name : "";
@@ -46,6 +47,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.help) return RunHelp(options);
+  ConnectSimulator();
   if (!SimulatorAvailable()) {
     if (const int code = RefuseWithoutSimulator(options)) return code;
   }
