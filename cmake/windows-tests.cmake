@@ -240,7 +240,7 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
   _tavin_wine_path(mixer_card ${cards_dir}/desktop-hda-agc.json)
   set(refused ${PROJECT_SOURCE_DIR}/tests/windows/cards/refused-endpoint-without-name.json)
   set(hosts
-    # The sweep, one test per result injected (each about half a minute under Wine).
+    # The sweep, one test per result injected (each about twenty seconds under Wine).
     "sweep.e_fail||${bin}/sim_session.exe|--sweep|0x80004005"
     "sweep.invalid_function||${bin}/sim_session.exe|--sweep|0x80070001"
     "sweep.s_false||${bin}/sim_session.exe|--sweep|0x00000001"

@@ -21,7 +21,7 @@
  * --sweep runs the session once to count its platform calls, then again for every call k,
  * with call k failing (E_FAIL, 0x80070001 and S_FALSE in turn, or only the HRESULT given, in
  * hexadecimal): nothing may crash or hang, every result must be allowed, and the accounting
- * must balance after the closes.
+ * must balance after the closes. On Windows the sweep's host keeps COM initialised throughout.
  *
  * --card loads FILE through TavinSim_LoadFile; without it the session runs on the card the
  * system holds (the reference card, or on Windows the file TAVINSIM_CARD names). The libraries
@@ -38,6 +38,11 @@
 #include "accessors.h"
 #include "host_exports.h"
 #include "sim_host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <objbase.h>
+#endif
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 #define MAX_ENDPOINTS 16
@@ -345,6 +350,13 @@ static long long calls_now(void) {
 }
 
 static void sweep(const char *only) {
+#if defined(_WIN32)
+  /* The host keeps COM initialised on its thread for the whole sweep, as a host with a window
+   * does: the runtime then keeps its apartment between the library's calls instead of making
+   * and ending one in each, which under Wine costs most of a session's time. The sessions
+   * compared with the Linux transcripts run without. */
+  const HRESULT com = CoInitialize(NULL);
+#endif
   /* Each sweep starts from a freshly loaded card: the reference card unless one was named. */
   if (card_file == NULL) sim.LoadDefault();
   load_card();
@@ -377,6 +389,9 @@ static void sweep(const char *only) {
     }
   }
   quiet = 0;
+#if defined(_WIN32)
+  if (SUCCEEDED(com)) CoUninitialize();
+#endif
   check(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)", only ? only : "");
   printf("sweep: a session of %lld counted calls, each failed in turn with %s: %d sessions, %d "
          "failed checks\n", calls, only != NULL ? only : "E_FAIL, 0x80070001 and S_FALSE",
