@@ -50,6 +50,8 @@ with --card on that card file (a capture, say), which it reads and never writes:
 reads nor changes the saved card. On Windows it runs on the computer's sound system, and
 closes with restore there too.
 
+  --card FILE          run on this card file (a capture, say) instead, read only
+
 examples:
   tavinmix
   tavinmix demo
