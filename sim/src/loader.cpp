@@ -496,11 +496,13 @@ class CardBuilder {
     n.agc = ReadSwitchControl<AgcControl>(value, "agc", path, n.o);
     n.loudness = ReadSwitchControl<LoudnessControl>(value, "loudness", path, n.o);
     n.globalId = Utf8ToUtf16(n.id);
-    const std::pair<Itf, bool> controls[] = {
-        {Itf::IAudioVolumeLevel, n.volume != nullptr},  {Itf::IAudioBass, n.bass != nullptr},
-        {Itf::IAudioTreble, n.treble != nullptr},       {Itf::IAudioMidrange, n.midrange != nullptr},
-        {Itf::IAudioMute, n.mute != nullptr},           {Itf::IAudioAutoGainControl, n.agc != nullptr},
-        {Itf::IAudioLoudness, n.loudness != nullptr}};
+    const std::pair<Itf, bool> controls[] = {{Itf::IAudioVolumeLevel, n.volume != nullptr},
+                                             {Itf::IAudioBass, n.bass != nullptr},
+                                             {Itf::IAudioTreble, n.treble != nullptr},
+                                             {Itf::IAudioMidrange, n.midrange != nullptr},
+                                             {Itf::IAudioMute, n.mute != nullptr},
+                                             {Itf::IAudioAutoGainControl, n.agc != nullptr},
+                                             {Itf::IAudioLoudness, n.loudness != nullptr}};
     for (const auto& [itf, present] : controls) {
       if (!present) continue;
       auto entry = std::make_unique<ControlInterface>();

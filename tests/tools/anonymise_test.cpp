@@ -67,9 +67,9 @@ class AnonymisedCapture : public simtest::SimTest {
 TEST_F(AnonymisedCapture, MakesUpEveryIdentifierTheSameWayAndKeepsTheShape) {
   const std::string text = Captured(Anonymise::Identifiers);
   EXPECT_EQ(Captured(Anonymise::Identifiers), text) << "the same card, the same identifiers";
-  for (const char* id : {"rec-usb", "spk-off", "spk", "rec-gone", "hdmi", "rec-line", "out",
-                         "line-in", "spare", "everything", "sum", "loop", "unnamed", "alone",
-                         "capsule", "usb-capture", "gain"}) {
+  for (const char* id :
+       {"rec-usb", "spk-off", "spk", "rec-gone", "hdmi", "rec-line", "out", "line-in", "spare",
+        "everything", "sum", "loop", "unnamed", "alone", "capsule", "usb-capture", "gain"}) {
     EXPECT_EQ(text.find("\"" + std::string(id) + "\""), std::string::npos) << id;
   }
   const json card = json::parse(text);

@@ -16,7 +16,8 @@ namespace {
 using tavinmix::ComRef;
 
 // A peak meter's identifier: a control kind parts have on Windows that a card cannot hold.
-constexpr GUID kPeakMeter = {0xDD79923C, 0x0599, 0x45E0, {0xB8, 0xB6, 0xC8, 0xDF, 0x7D, 0xB6, 0xE7, 0x96}};
+constexpr GUID kPeakMeter = {
+    0xDD79923C, 0x0599, 0x45E0, {0xB8, 0xB6, 0xC8, 0xDF, 0x7D, 0xB6, 0xE7, 0x96}};
 
 // One entry of the list: its identifier, and its name borrowed from a simulated part (whose
 // GetName hands out the platform's task memory, as a name must be).
@@ -62,7 +63,9 @@ class ListingPart final : public IPart {
   HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) override { return inner_->GetName(name); }
   HRESULT STDMETHODCALLTYPE GetLocalId(UINT* id) override { return inner_->GetLocalId(id); }
   HRESULT STDMETHODCALLTYPE GetGlobalId(LPWSTR* id) override { return inner_->GetGlobalId(id); }
-  HRESULT STDMETHODCALLTYPE GetPartType(PartType* type) override { return inner_->GetPartType(type); }
+  HRESULT STDMETHODCALLTYPE GetPartType(PartType* type) override {
+    return inner_->GetPartType(type);
+  }
   HRESULT STDMETHODCALLTYPE GetSubType(GUID* type) override { return inner_->GetSubType(type); }
   HRESULT STDMETHODCALLTYPE EnumPartsIncoming(IPartsList** parts) override {
     return inner_->EnumPartsIncoming(parts);
@@ -140,7 +143,8 @@ TEST_F(CaptureControls, ListedKindsAreReadAndOthersCountedLostEntriesLookedForOn
     std::vector<std::string> problems;
   };
   const Case cases[] = {
-      {"the list whole, a peak meter in it twice", {&volume, &meter, &mute, &meter}, false, true, 2, {}},
+      {"the list whole, a peak meter in it twice", {&volume, &meter, &mute, &meter}, false, true,
+       2, {}},
       {"no list: each kind asked for", {}, true, true, 0,
        {"part meter: IPart::GetControlInterfaceCount failed (0x80004005): the kinds not listed "
         "are looked for one at a time"}},

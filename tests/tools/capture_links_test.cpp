@@ -69,7 +69,8 @@ TEST(CaptureLinks, WhatOneEndLostTheOtherGivesAndContradictionsAreSaid) {
   };
   const Case cases[] = {
       {"an outgoing list not read: its links from their targets, in their order",
-       {Part("a", Ids{}, std::nullopt), Part("b", Ids{"a"}, Ids{}), Part("c", Ids{"a", "a"}, Ids{})},
+       {Part("a", Ids{}, std::nullopt), Part("b", Ids{"a"}, Ids{}),
+        Part("c", Ids{"a", "a"}, Ids{})},
        {{"a", "b"}, {"a", "c"}, {"a", "c"}}, false, {}},
       {"an entry lost: that link from its target",
        {Part("a", Ids{}, Ids{"b", std::nullopt}), Part("b", Ids{"a"}, Ids{}),

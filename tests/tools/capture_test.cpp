@@ -205,8 +205,10 @@ TEST_P(CaptureFaults, EveryFailedCallLeavesACardThatLoads) {
     EXPECT_EQ(after.outstandingStrings, before.outstandingStrings);
     EXPECT_EQ(after.overReleases, before.overReleases);
     EXPECT_EQ(after.callsOnReleased, before.callsOnReleased);
-    EXPECT_TRUE(std::any_of(result.problems.begin(), result.problems.end(),
-                            [&](const std::string& p) { return p.find(code) != std::string::npos; }))
+    const auto names = [&](const std::string& line) {
+      return line.find(code) != std::string::npos;
+    };
+    EXPECT_TRUE(std::any_of(result.problems.begin(), result.problems.end(), names))
         << "no line says what failed";
     if (!result.card) {
       EXPECT_EQ(k, 1) << "only the enumerator's creation leaves nothing to capture";

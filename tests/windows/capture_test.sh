@@ -53,7 +53,11 @@ case $mode in
       for kind in json err code; do
         linux_file=$out/linux/$name.$kind
         wine_file=$out/wine/$name.$kind
-        [ -f "$wine_file" ] || { echo "$name: tavinmix.exe wrote no $kind file"; failed=1; continue; }
+        if [ ! -f "$wine_file" ]; then
+          echo "$name: tavinmix.exe wrote no $kind file"
+          failed=1
+          continue
+        fi
         # The card is written as bytes; standard error and echo end their lines with CR LF.
         if [ "$kind" != json ]; then
           tr -d '\r' < "$wine_file" > "$wine_file.lf"

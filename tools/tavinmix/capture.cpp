@@ -1,192 +1,14 @@
 #include "capture.h"
 
-#include <cmath>
-#include <cstdio>
 #include <unordered_set>
 #include <utility>
 
 #include "capture_links.h"
+#include "capture_problems.h"
 #include "com_ref.h"
-#include "text.h"
 
 namespace tavinmix {
 namespace {
-
-constexpr std::size_t kMaxChannels = 1024;  // the most a card holds
-
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
-std::string GuidText(const GUID& g) {
-  char text[48];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
-                g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-  return text;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-void Problem(CaptureResult& result, const std::string& what, const std::string& text) {
-  result.problems.push_back(EscapeControls(what + ": " + text));
-}
-
-void Failed(CaptureResult& result, const std::string& what, const std::string& call, HRESULT hr,
-            const char* consequence) {
-  Problem(result, what, call + " failed (" + Hex(hr) + "): " + consequence);
-}
-
-// Whether a card can hold the range and levels as they are.
-bool Holdable(const LevelModel& level) {
-  if (!std::isfinite(level.min) || !std::isfinite(level.max) || !std::isfinite(level.step) ||
-      level.min > level.max || level.step < 0) {
-    return false;
-  }
-  for (float value : level.levels) {
-    if (!(value >= level.min && value <= level.max)) return false;  // NaN fails too
-  }
-  return true;
-}
-
-std::string LevelsText(const LevelModel& level) {
-  std::string text = FormatLevel(level.min) + ".." + FormatLevel(level.max) + " step " +
-                     FormatLevel(level.step) + ", levels";
-  for (float value : level.levels) text += " " + FormatLevel(value);
-  return text;
-}
-
-// The controls a card holds, as a part's list of control interfaces names them.
-struct ControlKind {
-  const IID* iid;
-  const char* interfaceName;
-  const char* what;                               // the card's key
-  std::optional<LevelModel> NodeModel::*level;    // a level control's place, or null
-  std::optional<std::int32_t> NodeModel::*value;  // a switch's place, or null
-};
-
-const ControlKind* ControlKinds() {
-  static const ControlKind kinds[] = {
-      {&IID_IAudioVolumeLevel, "IAudioVolumeLevel", "volume", &NodeModel::volume, nullptr},
-      {&IID_IAudioBass, "IAudioBass", "bass", &NodeModel::bass, nullptr},
-      {&IID_IAudioTreble, "IAudioTreble", "treble", &NodeModel::treble, nullptr},
-      {&IID_IAudioMidrange, "IAudioMidrange", "midrange", &NodeModel::midrange, nullptr},
-      {&IID_IAudioMute, "IAudioMute", "mute", nullptr, &NodeModel::mute},
-      {&IID_IAudioAutoGainControl, "IAudioAutoGainControl", "agc", nullptr, &NodeModel::agc},
-      {&IID_IAudioLoudness, "IAudioLoudness", "loudness", nullptr, &NodeModel::loudness},
-  };
-  return kinds;
-}
-constexpr int kControlKinds = 7;
-
-int KindOf(const GUID& iid) {
-  for (int k = 0; k < kControlKinds; ++k) {
-    if (iid == *ControlKinds()[k].iid) return k;
-  }
-  return -1;
-}
-
-// A level control's channels, each with its range and level. Nothing, and a line saying why,
-// when a call fails or the answers are more than a card holds.
-std::optional<LevelModel> ReadLevels(IPerChannelDbLevel* control, const std::string& what,
-                                     const std::string& name, CaptureResult& result) {
-  UINT channels = 0;
-  HRESULT hr = control->GetChannelCount(&channels);
-  if (hr != S_OK) {
-    Failed(result, what, name + "::GetChannelCount", hr, "the control is left out");
-    return std::nullopt;
-  }
-  if (channels > kMaxChannels) {
-    Problem(result, what, name + " has " + std::to_string(channels) +
-                              " channels, more than a card holds: the control is left out");
-    return std::nullopt;
-  }
-  // With no channel there is no range to ask for: the card gets 0..0, step 0.
-  LevelModel level;
-  bool rangesDiffer = false;
-  for (UINT channel = 0; channel < channels; ++channel) {
-    const std::string at = "(" + std::to_string(channel) + ")";
-    float minimum = 0, maximum = 0, step = 0;
-    hr = control->GetLevelRange(channel, &minimum, &maximum, &step);
-    if (hr != S_OK) {
-      Failed(result, what, name + "::GetLevelRange" + at, hr, "the control is left out");
-      return std::nullopt;
-    }
-    if (channel == 0) {
-      level.min = minimum, level.max = maximum, level.step = step;
-    } else if (minimum != level.min || maximum != level.max || step != level.step) {
-      rangesDiffer = true;
-    }
-    float value = 0;
-    hr = control->GetLevel(channel, &value);
-    if (hr != S_OK) {
-      Failed(result, what, name + "::GetLevel" + at, hr, "the control is left out");
-      return std::nullopt;
-    }
-    level.levels.push_back(value);
-  }
-  if (rangesDiffer) {
-    Problem(result, what, name + " has a range per channel: the card keeps channel 0's");
-  }
-  if (!Holdable(level)) {
-    Problem(result, what, name + " answered what a card cannot hold (" + LevelsText(level) +
-                              "): the control is left out");
-    return std::nullopt;
-  }
-  return level;
-}
-
-template <class T>
-HRESULT ActivateKind(IPart* part, const ControlKind& kind, ComRef<T>& out) {
-  return part->Activate(CLSCTX_ALL, *kind.iid, out.ReceiveAs());
-}
-
-// Reads one control of a part into `node`. `listed`: the part's list named it, so that its
-// absence is a failure rather than an answer.
-void ReadControl(IPart* part, const ControlKind& kind, bool listed, const std::string& what,
-                 NodeModel& node, CaptureResult& result) {
-  const std::string activate = std::string("IPart::Activate(") + kind.interfaceName + ")";
-  auto activated = [&](HRESULT hr) {
-    if (hr == S_OK) return true;
-    if (hr != E_NOINTERFACE || listed) {
-      Failed(result, what, activate, hr, "the control is left out");
-    }
-    return false;
-  };
-  if (kind.level != nullptr) {
-    ComRef<IPerChannelDbLevel> control;
-    if (activated(ActivateKind(part, kind, control))) {
-      node.*kind.level = ReadLevels(control.Get(), what, kind.interfaceName, result);
-    }
-    return;
-  }
-  BOOL value = 0;
-  HRESULT hr = S_OK;
-  std::string call = kind.interfaceName;
-  if (kind.value == &NodeModel::mute) {
-    ComRef<IAudioMute> control;
-    if (!activated(ActivateKind(part, kind, control))) return;
-    hr = control->GetMute(&value);
-    call += "::GetMute";
-  } else if (kind.value == &NodeModel::agc) {
-    ComRef<IAudioAutoGainControl> control;
-    if (!activated(ActivateKind(part, kind, control))) return;
-    hr = control->GetEnabled(&value);
-    call += "::GetEnabled";
-  } else {
-    ComRef<IAudioLoudness> control;
-    if (!activated(ActivateKind(part, kind, control))) return;
-    hr = control->GetEnabled(&value);
-    call += "::GetEnabled";
-  }
-  if (hr != S_OK) {
-    Failed(result, what, call, hr, "the control is left out");
-    return;
-  }
-  node.*kind.value = static_cast<std::int32_t>(value);
-}
 
 // One adapter connector that an endpoint or another adapter's connector leads to, with what is
 // known of the adapter's name.
@@ -205,7 +27,8 @@ class Capture {
     const HRESULT hr = CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IMMDeviceEnumerator, enumerator.ReceiveAs());
     if (hr != S_OK || !enumerator) {
-      Failed(result_, "the device enumerator", "CoCreateInstance", hr, "there is nothing to capture");
+      Failed(result_, "the device enumerator", "CoCreateInstance", hr,
+             "there is nothing to capture");
       return;
     }
     for (const bool playback : {true, false}) ReadDirection(enumerator.Get(), playback);
@@ -257,15 +80,16 @@ class Capture {
     const EDataFlow flow = playback ? eRender : eCapture;
     const std::string direction = playback ? "playback" : "recording";
     // A card keeps one default per direction: the console role's, which the library asks for.
-    const auto console = DefaultId(enumerator, flow, eConsole, "the default " + direction + " endpoint");
-    for (const auto& [role, name] : {std::pair{eMultimedia, "multimedia"},
-                                     std::pair{eCommunications, "communications"}}) {
+    const auto console =
+        DefaultId(enumerator, flow, eConsole, "the default " + direction + " endpoint");
+    for (const auto& [role, name] :
+         {std::pair{eMultimedia, "multimedia"}, std::pair{eCommunications, "communications"}}) {
       const std::string what = "the default " + direction + " endpoint for " + name;
       const auto other = DefaultId(enumerator, flow, role, what);
       if (other && other != console) {
-        Problem(result_, what, "is " + *other + ", not the console default " +
-                                   console.value_or("(none)") +
-                                   ": a card keeps the console default only");
+        Problem(result_, what,
+                "is " + *other + ", not the console default " + console.value_or("(none)") +
+                    ": a card keeps the console default only");
       }
     }
     const std::string endpoints = "the " + direction + " endpoints";
@@ -295,10 +119,14 @@ class Capture {
 
   static const char* StateName(DWORD state) {
     switch (state) {
-      case DEVICE_STATE_ACTIVE: return "active";
-      case DEVICE_STATE_DISABLED: return "disabled";
-      case DEVICE_STATE_NOTPRESENT: return "notpresent";
-      case DEVICE_STATE_UNPLUGGED: return "unplugged";
+      case DEVICE_STATE_ACTIVE:
+        return "active";
+      case DEVICE_STATE_DISABLED:
+        return "disabled";
+      case DEVICE_STATE_NOTPRESENT:
+        return "notpresent";
+      case DEVICE_STATE_UNPLUGGED:
+        return "unplugged";
     }
     return nullptr;
   }
@@ -315,8 +143,9 @@ class Capture {
     }
     if (value.Get().vt == VT_LPWSTR) return Utf8Of(value.Get().pwszVal);
     if (value.Get().vt != VT_EMPTY) {
-      Problem(result_, what, call + " answered a value of type " +
-                                 std::to_string(value.Get().vt) + ", not text: not known");
+      Problem(result_, what,
+              call + " answered a value of type " + std::to_string(value.Get().vt) +
+                  ", not text: not known");
     }
     return std::nullopt;
   }
@@ -343,8 +172,9 @@ class Capture {
     }
     endpoint.state = StateName(state);
     if (endpoint.state == nullptr) {
-      Problem(result_, what, "IMMDevice::GetState answered " + Hex(static_cast<HRESULT>(state)) +
-                                 ", not a state a card holds: left out");
+      Problem(result_, what,
+              "IMMDevice::GetState answered " + Hex(static_cast<HRESULT>(state)) +
+                  ", not a state a card holds: left out");
       return;
     }
     endpoint.isDefault = defaultId == endpoint.id;
@@ -356,8 +186,8 @@ class Capture {
       Failed(result_, what, "IMMDevice::OpenPropertyStore", hr, "written without a name");
     } else {
       endpoint.name = ReadText(store.Get(), PKEY_Device_FriendlyName, what, "friendly name");
-      adapterName = ReadText(store.Get(), PKEY_DeviceInterface_FriendlyName, what,
-                             "interface friendly name");
+      adapterName =
+          ReadText(store.Get(), PKEY_DeviceInterface_FriendlyName, what, "interface friendly name");
     }
     if (endpoint.name) what += " (" + Quoted(*endpoint.name) + ")";
 
@@ -377,7 +207,8 @@ class Capture {
 
   void ReadEndpointVolume(IMMDevice* device, const std::string& what, EndpointModel& endpoint) {
     ComRef<IAudioEndpointVolume> volume;
-    HRESULT hr = device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.ReceiveAs());
+    HRESULT hr =
+        device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.ReceiveAs());
     if (hr == E_NOINTERFACE) return;
     const char* leftOut = "its endpoint volume is left out";
     if (hr != S_OK) {
@@ -407,8 +238,9 @@ class Capture {
              "written as one channel at the master level");
       level.levels.push_back(master);
     } else if (channels > kMaxChannels) {
-      Problem(result_, what, "its endpoint volume has " + std::to_string(channels) +
-                                 " channels, more than a card holds: left out");
+      Problem(result_, what,
+              "its endpoint volume has " + std::to_string(channels) +
+                  " channels, more than a card holds: left out");
       return;
     }
     for (UINT channel = 0; channel < channels; ++channel) {
@@ -430,8 +262,9 @@ class Capture {
     }
     model.mute = static_cast<std::int32_t>(mute);
     if (!Holdable(level)) {
-      Problem(result_, what, "its endpoint volume answered what a card cannot hold (" +
-                                 LevelsText(level) + "): left out");
+      Problem(result_, what,
+              "its endpoint volume answered what a card cannot hold (" + LevelsText(level) +
+                  "): left out");
       return;
     }
     endpoint.volume = std::move(model);
@@ -502,7 +335,9 @@ class Capture {
 
     UINT count = 0;
     hr = topology->GetConnectorCount(&count);
-    if (hr != S_OK) Failed(result_, what, "IDeviceTopology::GetConnectorCount", hr, "its connectors are left out");
+    if (hr != S_OK)
+      Failed(result_, what, "IDeviceTopology::GetConnectorCount", hr,
+             "its connectors are left out");
     for (UINT i = 0; hr == S_OK && i < count; ++i) {
       const std::string which = "connector " + std::to_string(i) + " of " + what;
       ComRef<IConnector> connector;
@@ -521,7 +356,8 @@ class Capture {
     }
 
     hr = topology->GetSubunitCount(&count);
-    if (hr != S_OK) Failed(result_, what, "IDeviceTopology::GetSubunitCount", hr, "its parts are left out");
+    if (hr != S_OK)
+      Failed(result_, what, "IDeviceTopology::GetSubunitCount", hr, "its parts are left out");
     for (UINT i = 0; hr == S_OK && i < count; ++i) {
       const std::string which = "part " + std::to_string(i) + " of " + what;
       ComRef<ISubunit> subunit;
@@ -629,7 +465,8 @@ class Capture {
     HRESULT hr = connector->GetDeviceIdConnectedTo(device.Receive());
     if (hr == E_NOTFOUND) return;
     if (hr != S_OK) {
-      Failed(result_, what, "IConnector::GetDeviceIdConnectedTo", hr, "the connection is not followed");
+      Failed(result_, what, "IConnector::GetDeviceIdConnectedTo", hr,
+             "the connection is not followed");
       return;
     }
     if (endpointIds_.count(Utf8Of(device.Get())) != 0) return;
@@ -642,9 +479,10 @@ class Capture {
     Pending pending;
     pending.adapterName = adapterName;
     if (!ReadFarConnector(other.Get(), what, pending)) return;
-    Problem(result_, what, "is connected to connector " + pending.id +
-                               " of another adapter, which is read too; a card cannot hold "
-                               "the connection");
+    Problem(result_, what,
+            "is connected to connector " + pending.id +
+                " of another adapter, which is read too; a card cannot hold "
+                "the connection");
     pending_.push_back(std::move(pending));
   }
 
@@ -662,60 +500,13 @@ class Capture {
   CaptureResult& result_;
   CardModel card_;
   std::vector<Pending> pending_;
-  std::unordered_set<std::string> ids_;           // every id taken in the card
+  std::unordered_set<std::string> ids_;  // every id taken in the card
   std::unordered_set<std::string> endpointIds_;
   std::unordered_set<std::string> nodeIds_;       // parts and connectors of adapters read
   std::unordered_set<std::string> connectorIds_;  // connectors of adapters read
 };
 
 }  // namespace
-
-void ReadControls(IPart* part, const std::string& what, NodeModel& node, CaptureResult& result) {
-  bool found[kControlKinds] = {};
-  bool complete = true;  // the list was read whole: a kind not in it is not there
-  UINT count = 0;
-  const char* oneAtATime = "the kinds not listed are looked for one at a time";
-  HRESULT hr = part->GetControlInterfaceCount(&count);
-  if (hr != S_OK) {
-    Failed(result, what, "IPart::GetControlInterfaceCount", hr, oneAtATime);
-    complete = false;
-    count = 0;
-  }
-  std::vector<int> listed;
-  for (UINT i = 0; i < count; ++i) {
-    const std::string at = "(" + std::to_string(i) + ")";
-    ComRef<IControlInterface> entry;
-    hr = part->GetControlInterface(i, entry.Receive());
-    if (hr != S_OK) {
-      Failed(result, what, "IPart::GetControlInterface" + at, hr, oneAtATime);
-      complete = false;
-      continue;
-    }
-    GUID iid{};
-    hr = entry->GetIID(&iid);
-    if (hr != S_OK) {
-      Failed(result, what, "IControlInterface::GetIID of entry " + std::to_string(i), hr,
-             oneAtATime);
-      complete = false;
-      continue;
-    }
-    const int kind = KindOf(iid);
-    if (kind >= 0) {
-      if (!found[kind]) listed.push_back(kind);
-      found[kind] = true;
-      continue;
-    }
-    // A kind a card cannot hold: counted by its name and identifier.
-    TaskText name;
-    const bool named = entry->GetName(name.Receive()) == S_OK;
-    ++result.unknownControls[(named ? Quoted(Utf8Of(name.Get())) + " " : "") + GuidText(iid)];
-  }
-  for (int kind : listed) ReadControl(part, ControlKinds()[kind], /*listed=*/true, what, node, result);
-  if (complete) return;
-  for (int kind = 0; kind < kControlKinds; ++kind) {
-    if (!found[kind]) ReadControl(part, ControlKinds()[kind], /*listed=*/false, what, node, result);
-  }
-}
 
 CaptureResult CaptureSystem() {
   CaptureResult result;

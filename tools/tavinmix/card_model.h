@@ -43,7 +43,7 @@ struct EndpointModel {
   std::string id;
   std::optional<std::string> name;  // nothing: the friendly name is absent
   bool playback = true;
-  const char* state = "active";     // "active", "disabled", "notpresent", "unplugged"
+  const char* state = "active";  // "active", "disabled", "notpresent", "unplugged"
   bool isDefault = false;
   std::optional<EndpointVolumeModel> volume;
   std::optional<std::string> connector;  // the id of the adapter connector it is connected to

@@ -96,7 +96,9 @@ std::string CardDocument(const CardModel& card) {
     for (const NodeModel& node : adapter.parts) Node(json, node);
     json.EndArray();
     json.Key("links").BeginArray();
-    for (const auto& [from, to] : adapter.links) json.BeginArray().String(from).String(to).EndArray();
+    for (const auto& [from, to] : adapter.links) {
+      json.BeginArray().String(from).String(to).EndArray();
+    }
     json.EndArray();
     json.EndObject();
   }

@@ -14,9 +14,11 @@ namespace tavinmix {
 // The identifier of each interface tavinmix asks for by type.
 template <class T>
 const IID& IidOf();
-#define TAVINMIX_IID_OF(Interface) \
-  template <>                      \
-  inline const IID& IidOf<Interface>() { return IID_##Interface; }
+#define TAVINMIX_IID_OF(Interface)       \
+  template <>                            \
+  inline const IID& IidOf<Interface>() { \
+    return IID_##Interface;              \
+  }
 TAVINMIX_IID_OF(IMMDeviceEnumerator)
 TAVINMIX_IID_OF(IDeviceTopology)
 TAVINMIX_IID_OF(IConnector)
