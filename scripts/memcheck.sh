@@ -10,7 +10,9 @@ valgrind=(valgrind --quiet --error-exitcode=1 --leak-check=full
           --errors-for-leak-kinds=definite,indirect)
 
 targets=(tavinmix)
-if cmake --build build/default --target help | grep -q "^tavin_host_tests:"; then
+# grep reads the whole list: one that stopped at the first match would break the pipe, which
+# pipefail would count as a failure, and the host tests would be skipped.
+if cmake --build build/default --target help | grep "^tavin_host_tests:" >/dev/null; then
   targets+=(tavin_host_tests)
 fi
 cmake --build build/default -j2 --target "${targets[@]}"
