@@ -19,6 +19,9 @@
 #                                result checked, the process's memory and handles bounded
 #   windows.<arch>.tavinmix_list tavinmix.exe list: the demo host, built for Windows, lists both
 #                                endpoints through the DLL
+#   windows.<arch>.capture_wine_system
+#                                tavinmix.exe capture of Wine's own audio system: a card of its
+#                                endpoints that the Linux build's simulator loads
 #   windows.skip_probe           the probe's verdicts: a loader that cannot run means skip,
 #                                with one line of reason; an absent one names its package
 #
@@ -169,6 +172,13 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
   # tavinmix.exe lists both endpoints: two headings, and identifiers in braces.
   set_tests_properties(windows.${arch}.tavinmix_list PROPERTIES
     PASS_REGULAR_EXPRESSION "Playback endpoints.*[{].*Recording endpoints.*[{]")
+  add_test(NAME windows.${arch}.capture_wine_system
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/capture_test.sh system ${arch} ${wine}
+                   $<TARGET_FILE:tavinmix> ${bin}/tavinmix.exe
+                   ${CMAKE_BINARY_DIR}/windows-${arch}-capture-system)
+  set_tests_properties(windows.${arch}.capture_wine_system PROPERTIES
+    FIXTURES_REQUIRED tavin_wine_${arch} TIMEOUT 300 RESOURCE_LOCK tavin_wine_${arch}
+    SKIP_RETURN_CODE 77 ENVIRONMENT ${loader_variable}=${loader})
 
   _tavin_windows_sim_tests(${arch} ${bin} ${loader_variable} "${loader}" ${probe} "${probe_line}")
 endfunction()
@@ -199,6 +209,10 @@ endfunction()
 #   windows.<arch>.sim.server.<case>    tavinsim.dll as a COM server (tests/windows/sim_server.c):
 #                                       registration, class objects, a refused or missing card
 #   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
+#   windows.<arch>.sim.capture          tavinmix.exe capture of every card of the project (cards/,
+#                                       tests/cards/, tests/tools/cards/) in one Wine session:
+#                                       the same card files, messages and exit codes as the
+#                                       Linux build's tavinmix capture
 #   windows.<arch>.sim.bench_bare_side  the Windows benchmark's bare sides make the platform
 #                                       calls of their exports (tavin_bench.exe)
 function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_line)
@@ -265,6 +279,16 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
   # The whole mixer of the card: the tone controls (only the topology gives them) among them.
   set_tests_properties(windows.${arch}.sim.tavinmix_mixer PROPERTIES
     PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
+
+  file(GLOB capture_cards CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cards/*.json
+       ${cards_dir}/*.json ${PROJECT_SOURCE_DIR}/tests/tools/cards/*.json)
+  add_test(NAME windows.${arch}.sim.capture
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/capture_test.sh cards ${arch} ${wine}
+                   $<TARGET_FILE:tavinmix> ${bin}/tavinmix.exe
+                   ${CMAKE_BINARY_DIR}/windows-${arch}-capture ${capture_cards})
+  set_tests_properties(windows.${arch}.sim.capture PROPERTIES ${common}
+    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 300
+    ENVIRONMENT ${loader_variable}=${loader})
 endfunction()
 
 _tavin_windows_arch(x86 i686-w64-mingw32 g++-mingw-w64-i686 /usr/lib/wine/wine

@@ -1,8 +1,8 @@
 // The audio platform as the simulated sound system provides it: the COM library, the audio
 // endpoint services and the few Win32 string routines that TavinSound calls, declared with the
 // signatures of the Windows SDK so that the same core compiles against either. The interfaces
-// are declared whole; of the functions and constants, only what the library and the simulator
-// use. Everything here is implemented by libtavinsim.
+// are declared whole; of the functions and constants, only what the library, the simulator and
+// tavinmix use. Everything here is implemented by libtavinsim.
 //
 // Differences from Windows that the core never sees: WCHAR is char16_t (a UTF-16 code unit on
 // every platform), HRESULT is a 32-bit int, and the interfaces are plain C++ abstract classes
@@ -161,8 +161,6 @@ struct IUnknown {
 struct IMMNotificationClient;
 struct IAudioEndpointVolumeCallback;
 struct IControlChangeNotify;
-struct IControlInterface;
-struct ISubunit;
 
 struct IPropertyStore : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetCount(DWORD* count) = 0;
@@ -212,6 +210,22 @@ struct IMMDeviceEnumerator : IUnknown {
 struct IConnector;
 struct IPart;
 struct IPartsList;
+
+// A part that is not a connector, as a topology lists it; QueryInterface gives its IPart.
+struct ISubunit : IUnknown {
+ protected:
+  ~ISubunit() = default;
+};
+
+// One entry of a part's list of control interfaces: the interface's identifier, which
+// IPart::Activate takes, and a name for it.
+struct IControlInterface : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIID(GUID* iid) = 0;
+
+ protected:
+  ~IControlInterface() = default;
+};
 
 struct IDeviceTopology : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetConnectorCount(UINT* count) = 0;
@@ -371,6 +385,8 @@ TAVINSIM_API extern const IID IID_IDeviceTopology;
 TAVINSIM_API extern const IID IID_IConnector;
 TAVINSIM_API extern const IID IID_IPart;
 TAVINSIM_API extern const IID IID_IPartsList;
+TAVINSIM_API extern const IID IID_ISubunit;
+TAVINSIM_API extern const IID IID_IControlInterface;
 TAVINSIM_API extern const IID IID_IAudioEndpointVolume;
 TAVINSIM_API extern const IID IID_IPerChannelDbLevel;
 TAVINSIM_API extern const IID IID_IAudioVolumeLevel;
@@ -381,6 +397,7 @@ TAVINSIM_API extern const IID IID_IAudioMute;
 TAVINSIM_API extern const IID IID_IAudioAutoGainControl;
 TAVINSIM_API extern const IID IID_IAudioLoudness;
 TAVINSIM_API extern const PROPERTYKEY PKEY_Device_FriendlyName;
+TAVINSIM_API extern const PROPERTYKEY PKEY_DeviceInterface_FriendlyName;
 
 // ---- COM library and system routines -------------------------------------------------------
 

@@ -429,8 +429,10 @@ class CardBuilder {
     d.store.device = &d;
     d.topology.o = Object{&card, fail, 0};
     d.topology.connectors.push_back(&d.connector);
+    d.topology.deviceId = d.wideId;
     d.connector.o = Object{&card, fail, 0};
     d.connector.kind = NodeKind::EndpointConnector;
+    d.connector.globalId = d.wideId;
     d.connector.name = d.name;
     d.connector.wideName = d.wideName;
     d.connector.topology = &d.topology;
@@ -493,6 +495,21 @@ class CardBuilder {
     }
     n.agc = ReadSwitchControl<AgcControl>(value, "agc", path, n.o);
     n.loudness = ReadSwitchControl<LoudnessControl>(value, "loudness", path, n.o);
+    n.globalId = Utf8ToUtf16(n.id);
+    const std::pair<Itf, bool> controls[] = {{Itf::IAudioVolumeLevel, n.volume != nullptr},
+                                             {Itf::IAudioBass, n.bass != nullptr},
+                                             {Itf::IAudioTreble, n.treble != nullptr},
+                                             {Itf::IAudioMidrange, n.midrange != nullptr},
+                                             {Itf::IAudioMute, n.mute != nullptr},
+                                             {Itf::IAudioAutoGainControl, n.agc != nullptr},
+                                             {Itf::IAudioLoudness, n.loudness != nullptr}};
+    for (const auto& [itf, present] : controls) {
+      if (!present) continue;
+      auto entry = std::make_unique<ControlInterface>();
+      entry->o = n.o;
+      entry->control = itf;
+      n.controlInterfaces.push_back(std::move(entry));
+    }
     return node;
   }
 
@@ -505,6 +522,9 @@ class CardBuilder {
     a.name = GetString(Require(value, path, "name"), Join(path, "name"));
     ReadFailMap(Optional(value, "fail"), Join(path, "fail"), kScopeAdapter, &a.fail);
     a.topology.o = Object{&card, a.fail.table.get(), 0};
+    // A card gives adapters no identifier: the topology's device id is made from its place.
+    a.topology.deviceId = u"adapter/" + Utf8ToUtf16(std::to_string(card.adapters.size()));
+    a.topology.adapterName = Utf8ToUtf16(a.name);
     if (const json* connectors = Optional(value, "connectors")) {
       const std::string place = Join(path, "connectors");
       ExpectArray(*connectors, place);
@@ -519,6 +539,7 @@ class CardBuilder {
       ExpectArray(*parts, place);
       for (std::size_t i = 0; i < parts->size(); ++i) {
         a.parts.push_back(ReadNode((*parts)[i], Index(place, i), NodeKind::Part, a));
+        a.topology.subunits.push_back(a.parts.back().get());
       }
     }
     if (const json* links = Optional(value, "links")) {

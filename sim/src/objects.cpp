@@ -283,7 +283,8 @@ HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
 HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
   IUnknown* self = static_cast<IPart*>(this);
   if (kind == NodeKind::Part) {
-    return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(self), FaceOf<IPart>(this)});
+    return DoQueryInterface(o, iid, out,
+                            {FaceOf<IUnknown>(self), FaceOf<IPart>(this), FaceOf<ISubunit>(this)});
   }
   return DoQueryInterface(o, iid, out,
                           {FaceOf<IUnknown>(self), FaceOf<IPart>(this), FaceOf<IConnector>(this)});
@@ -295,6 +296,32 @@ HRESULT STDMETHODCALLTYPE Node::GetName(LPWSTR* out) {
   if (out == nullptr) return E_POINTER;
   if (!name) return E_FAIL;
   return HandTaskString(wideName, out);
+}
+
+HRESULT STDMETHODCALLTYPE Node::GetGlobalId(LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IPart>("GetGlobalId"), &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  return HandTaskString(globalId, out);
+}
+
+HRESULT STDMETHODCALLTYPE Node::GetControlInterfaceCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IPart>("GetControlInterfaceCount"), &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(controlInterfaces.size());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterface** control) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IPart>("GetControlInterface"), index, &hr)) return hr;
+  if (control == nullptr) return E_POINTER;
+  if (index >= controlInterfaces.size()) return E_INVALIDARG;
+  ControlInterface* entry = controlInterfaces[index].get();
+  *control = entry;
+  Handout(entry->o);
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
@@ -389,6 +416,71 @@ HRESULT STDMETHODCALLTYPE Node::GetConnectedTo(IConnector** out) {
   return S_OK;
 }
 
+namespace {
+
+// The name a part's list of control interfaces gives each control.
+std::u16string ControlInterfaceName(Itf control) {
+  switch (control) {
+    case Itf::IAudioVolumeLevel:
+      return u"Volume";
+    case Itf::IAudioBass:
+      return u"Bass";
+    case Itf::IAudioTreble:
+      return u"Treble";
+    case Itf::IAudioMidrange:
+      return u"Midrange";
+    case Itf::IAudioMute:
+      return u"Mute";
+    case Itf::IAudioAutoGainControl:
+      return u"Automatic Gain Control";
+    case Itf::IAudioLoudness:
+      return u"Loudness";
+    default:
+      return u"";
+  }
+}
+
+// What a connector's connection is named by: the other connector's global id, or the id of the
+// device whose topology holds it.
+HRESULT ConnectedToText(Object& o, Method m, const Node* connectedTo, bool device, LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, m, &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  if (connectedTo == nullptr) return E_NOTFOUND;
+  return HandTaskString(device ? connectedTo->topology->deviceId : connectedTo->globalId, out);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE Node::GetConnectorIdConnectedTo(LPWSTR* out) {
+  return ConnectedToText(o, MethodOf<IConnector>("GetConnectorIdConnectedTo"), connectedTo,
+                         /*device=*/false, out);
+}
+
+HRESULT STDMETHODCALLTYPE Node::GetDeviceIdConnectedTo(LPWSTR* out) {
+  return ConnectedToText(o, MethodOf<IConnector>("GetDeviceIdConnectedTo"), connectedTo,
+                         /*device=*/true, out);
+}
+
+HRESULT STDMETHODCALLTYPE ControlInterface::QueryInterface(REFIID iid, void** out) {
+  return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IControlInterface>(this)});
+}
+
+HRESULT STDMETHODCALLTYPE ControlInterface::GetName(LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IControlInterface>("GetName"), &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  return HandTaskString(ControlInterfaceName(control), out);
+}
+
+HRESULT STDMETHODCALLTYPE ControlInterface::GetIID(GUID* iid) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IControlInterface>("GetIID"), &hr)) return hr;
+  if (iid == nullptr) return E_POINTER;
+  *iid = *kInterfaces[static_cast<int>(control)].iid;
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE Topology::QueryInterface(REFIID iid, void** out) {
   return DoQueryInterface(o, iid, out, {FaceOf<IUnknown>(this), FaceOf<IDeviceTopology>(this)});
 }
@@ -412,6 +504,32 @@ HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connec
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE Topology::GetSubunitCount(UINT* count) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IDeviceTopology>("GetSubunitCount"), &hr)) return hr;
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(subunits.size());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IDeviceTopology>("GetSubunit"), index, &hr)) return hr;
+  if (subunit == nullptr) return E_POINTER;
+  if (index >= subunits.size()) return E_INVALIDARG;
+  Node* node = subunits[index];
+  *subunit = static_cast<ISubunit*>(node);
+  Handout(node->o);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Topology::GetDeviceId(LPWSTR* out) {
+  HRESULT hr;
+  if (Enter(o, MethodOf<IDeviceTopology>("GetDeviceId"), &hr)) return hr;
+  if (out == nullptr) return E_POINTER;
+  return HandTaskString(deviceId, out);
+}
+
 // ---- Endpoints ------------------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE PropertyStore::QueryInterface(REFIID iid, void** out) {
@@ -423,10 +541,20 @@ HRESULT STDMETHODCALLTYPE PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIAN
   if (Enter(o, MethodOf<IPropertyStore>("GetValue"), &hr)) return hr;
   if (value == nullptr) return E_POINTER;
   // A property the endpoint lacks reads as an empty value, as on Windows. The string belongs
-  // to the value (PropVariantClear frees it) and is not a handed-out string.
+  // to the value (PropVariantClear frees it) and is not a handed-out string. The interface's
+  // friendly name is the name of the adapter the endpoint is connected to.
+  const std::u16string* text = nullptr;
   if (key.pid == PKEY_Device_FriendlyName.pid && key.fmtid == PKEY_Device_FriendlyName.fmtid &&
       device->name) {
-    LPWSTR copy = AllocTaskString(device->wideName, /*counted=*/false);
+    text = &device->wideName;
+  }
+  const Node* adapterConnector = device->connector.connectedTo;
+  if (key.pid == PKEY_DeviceInterface_FriendlyName.pid &&
+      key.fmtid == PKEY_DeviceInterface_FriendlyName.fmtid && adapterConnector != nullptr) {
+    text = &adapterConnector->topology->adapterName;
+  }
+  if (text != nullptr) {
+    LPWSTR copy = AllocTaskString(*text, /*counted=*/false);
     if (copy == nullptr) return E_OUTOFMEMORY;
     PropVariantInit(value);
     value->vt = VT_LPWSTR;

@@ -149,6 +149,18 @@ class EndpointVolume final : public IAudioEndpointVolume {
 
 // ---- Topology objects -----------------------------------------------------------------------
 
+// One entry of a part's list of control interfaces: the identifier of one control the part
+// answers in Activate, and a name for it.
+class ControlInterface final : public IControlInterface {
+ public:
+  TAVINSIM_IUNKNOWN
+  HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) override;
+  HRESULT STDMETHODCALLTYPE GetIID(GUID* iid) override;
+
+  Object o;
+  Itf control = Itf::Count;  // one of the seven control interfaces
+};
+
 class PartsList final : public IPartsList {
  public:
   TAVINSIM_IUNKNOWN
@@ -162,18 +174,18 @@ class PartsList final : public IPartsList {
 enum class NodeKind : std::uint8_t { Part, Connector, EndpointConnector };
 
 // A part, an adapter connector, or an endpoint's own connector. Connectors answer IConnector
-// and IPart; parts only IPart.
-class Node final : public IPart, public IConnector {
+// and IPart; parts IPart and ISubunit (which has no methods of its own).
+class Node final : public IPart, public IConnector, public ISubunit {
  public:
   TAVINSIM_IUNKNOWN
   // IPart
   HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) override;
   TAVINSIM_NOT_MODELLED(IPart, GetLocalId, UINT*)
-  TAVINSIM_NOT_MODELLED(IPart, GetGlobalId, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE GetGlobalId(LPWSTR* globalId) override;
   HRESULT STDMETHODCALLTYPE GetPartType(PartType* type) override;
   TAVINSIM_NOT_MODELLED(IPart, GetSubType, GUID*)
-  TAVINSIM_NOT_MODELLED(IPart, GetControlInterfaceCount, UINT*)
-  TAVINSIM_NOT_MODELLED_AT(IPart, GetControlInterface, IControlInterface**)
+  HRESULT STDMETHODCALLTYPE GetControlInterfaceCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetControlInterface(UINT index, IControlInterface** control) override;
   HRESULT STDMETHODCALLTYPE EnumPartsIncoming(IPartsList** parts) override;
   HRESULT STDMETHODCALLTYPE EnumPartsOutgoing(IPartsList** parts) override;
   HRESULT STDMETHODCALLTYPE GetTopologyObject(IDeviceTopology** topology) override;
@@ -187,12 +199,13 @@ class Node final : public IPart, public IConnector {
   TAVINSIM_NOT_MODELLED(IConnector, Disconnect)
   HRESULT STDMETHODCALLTYPE IsConnected(BOOL* connected) override;
   HRESULT STDMETHODCALLTYPE GetConnectedTo(IConnector** connectedTo) override;
-  TAVINSIM_NOT_MODELLED(IConnector, GetConnectorIdConnectedTo, LPWSTR*)
-  TAVINSIM_NOT_MODELLED(IConnector, GetDeviceIdConnectedTo, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE GetConnectorIdConnectedTo(LPWSTR* connectorId) override;
+  HRESULT STDMETHODCALLTYPE GetDeviceIdConnectedTo(LPWSTR* deviceId) override;
 
   Object o;
   NodeKind kind = NodeKind::Part;
   std::string id;
+  std::u16string globalId;  // the id; an endpoint's connector: the endpoint's id
   std::optional<std::string> name;  // as written in the card; nullopt: GetName fails
   std::u16string wideName;
   Topology* topology = nullptr;
@@ -206,6 +219,8 @@ class Node final : public IPart, public IConnector {
   std::unique_ptr<MuteControl> mute;
   std::unique_ptr<AgcControl> agc;
   std::unique_ptr<LoudnessControl> loudness;
+  // The controls above that the part has, in that order.
+  std::vector<std::unique_ptr<ControlInterface>> controlInterfaces;
   FailMap fail;
 };
 
@@ -216,14 +231,17 @@ class Topology final : public IDeviceTopology {
   TAVINSIM_IUNKNOWN
   HRESULT STDMETHODCALLTYPE GetConnectorCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetConnector(UINT index, IConnector** connector) override;
-  TAVINSIM_NOT_MODELLED(I, GetSubunitCount, UINT*)
-  TAVINSIM_NOT_MODELLED_AT(I, GetSubunit, ISubunit**)
+  HRESULT STDMETHODCALLTYPE GetSubunitCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetSubunit(UINT index, ISubunit** subunit) override;
   TAVINSIM_NOT_MODELLED(I, GetPartById, UINT, IPart**)
-  TAVINSIM_NOT_MODELLED(I, GetDeviceId, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE GetDeviceId(LPWSTR* deviceId) override;
   TAVINSIM_NOT_MODELLED(I, GetSignalPath, IPart*, IPart*, BOOL, IPartsList**)
 
   Object o;
   std::vector<Node*> connectors;
+  std::vector<Node*> subunits;  // the parts; an endpoint's topology has none
+  std::u16string deviceId;      // the endpoint's id, or the adapter's made-up one
+  std::u16string adapterName;   // an adapter's name (the interface name of its endpoints)
 };
 
 struct Adapter {

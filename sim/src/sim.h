@@ -56,6 +56,8 @@ constexpr std::uint8_t kScopeAll =
   X(IConnector, kScopeEndpoint | kScopeConnector)       \
   X(IPart, kScopeEndpoint | kScopeControls)             \
   X(IPartsList, kScopeControls)                         \
+  X(ISubunit, kScopePart)                               \
+  X(IControlInterface, kScopeControls)                  \
   X(IAudioEndpointVolume, kScopeEndpoint)               \
   X(IPerChannelDbLevel, 0)                              \
   X(IAudioVolumeLevel, kScopeControls)                  \
@@ -168,6 +170,8 @@ enum class ArgKind : std::uint8_t { None, Index, Iid };
   X(IPart, UnregisterControlChangeCallback, None)              \
   X(IPartsList, GetCount, None)                                \
   X(IPartsList, GetPart, Index)                                \
+  X(IControlInterface, GetName, None)                          \
+  X(IControlInterface, GetIID, None)                           \
   X(IAudioEndpointVolume, RegisterControlChangeNotify, None)   \
   X(IAudioEndpointVolume, UnregisterControlChangeNotify, None) \
   X(IAudioEndpointVolume, GetChannelCount, None)               \

@@ -318,8 +318,9 @@ TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {
   ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({
     "endpoints": [{"id": "e", "name": "E", "flow": "render", "connector": "j",
                    "fail": {"GetState": "0x80070001", "IPropertyStore.GetAt@2": "0x80004005"}}],
-    "adapters": [{"name": "A", "connectors": [{"id": "j", "name": "J",
-                  "fail": {"IsConnected": "0x8000FFFF", "IPart.GetControlInterface@0": "0x80004005"}}]}]
+    "adapters": [{"name": "A", "connectors": [{"id": "j", "name": "J", "mute": false, "agc": true,
+                  "fail": {"IsConnected": "0x8000FFFF", "IPart.GetControlInterface@0": "0x80004005",
+                           "IControlInterface.GetIID": "0x80070001"}}]}]
   })"));
   ComScope com;
   Ref<IMMDeviceEnumerator> enumerator;
@@ -342,7 +343,15 @@ TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {
   ASSERT_EQ(jack->QueryInterface(IID_IPart, part.outVoid()), S_OK);
   IControlInterface* control = nullptr;
   EXPECT_EQ(part->GetControlInterface(0, &control), kC);
-  EXPECT_EQ(part->GetControlInterface(1, &control), E_NOTIMPL);
+  EXPECT_EQ(control, nullptr);
+  Ref<IControlInterface> agc;
+  ASSERT_EQ(part->GetControlInterface(1, agc.out()), S_OK);
+  GUID iid{};
+  EXPECT_EQ(agc->GetIID(&iid), kA) << "the entry answers by its part's map";
+  LPWSTR name = nullptr;
+  ASSERT_EQ(agc->GetName(&name), S_OK);
+  EXPECT_EQ(Narrow(name), "Automatic Gain Control");
+  CoTaskMemFree(name);
 }
 
 }  // namespace

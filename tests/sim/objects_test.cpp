@@ -463,9 +463,10 @@ TEST_F(Objects, ListsFollowLinkOrderAndLoopsStayWalkable) {
   }
 }
 
-// Every interface is implemented whole. The few methods beyond the library's that the card
-// answers (an endpoint's state, a part's type, whether a connector is connected) do so; every
-// other one is a counted call that answers E_NOTIMPL and writes nothing.
+// Every interface is implemented whole. The methods beyond the library's that the card
+// answers (an endpoint's state, a part's type, whether a connector is connected, and those a
+// capture of the card reads, below) do so; every other one is a counted call that answers
+// E_NOTIMPL and writes nothing.
 TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
   DWORD state = 0;
   ASSERT_EQ(out_->GetState(&state), S_OK);
@@ -505,8 +506,6 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
   PROPERTYKEY key{};
   PROPVARIANT value;
   PropVariantInit(&value);
-  IControlInterface* control = nullptr;
-  ISubunit* subunit = nullptr;
   IPart* part = nullptr;
   IPartsList* list = nullptr;
   const std::vector<std::function<HRESULT()>> notModelled = {
@@ -516,16 +515,10 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
       [&] { return store->GetAt(0, &key); },
       [&] { return store->SetValue(PKEY_Device_FriendlyName, value); },
       [&] { return store->Commit(); },
-      [&] { return topology->GetSubunitCount(&number); },
-      [&] { return topology->GetSubunit(0, &subunit); },
       [&] { return topology->GetPartById(0, &part); },
-      [&] { return topology->GetDeviceId(&text); },
       [&] { return topology->GetSignalPath(tone.get(), jackPart.get(), 0, &list); },
       [&] { return tone->GetLocalId(&number); },
-      [&] { return tone->GetGlobalId(&text); },
       [&] { return tone->GetSubType(&guid); },
-      [&] { return tone->GetControlInterfaceCount(&number); },
-      [&] { return tone->GetControlInterface(0, &control); },
       [&] { return tone->RegisterControlChangeCallback(IID_IAudioBass, nullptr); },
       [&] { return tone->UnregisterControlChangeCallback(nullptr); },
       [&] {
@@ -538,8 +531,6 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
       },
       [&] { return jack->ConnectTo(in.get()); },
       [&] { return jack->Disconnect(); },
-      [&] { return jack->GetConnectorIdConnectedTo(&text); },
-      [&] { return jack->GetDeviceIdConnectedTo(&text); },
       [&] { return volume->RegisterControlChangeNotify(nullptr); },
       [&] { return volume->UnregisterControlChangeNotify(nullptr); },
       [&] { return volume->SetMasterVolumeLevelScalar(0.5f, nullptr); },
@@ -568,6 +559,109 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
   EXPECT_EQ(part, nullptr);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(EndpointLevel("out", 0), -20.0f);
+}
+
+
+std::string TakeText(LPWSTR text) {
+  std::string narrow = Narrow(text);
+  CoTaskMemFree(text);
+  return narrow;
+}
+
+// What a capture of the card reads beyond the library's calls: a topology's parts as subunits
+// in card order and its device id, each part's global id (the card's id) and its list of
+// control interfaces in the snapshot's order, where each connector leads, and the adapter's
+// name as the endpoint's interface name.
+TEST_F(Objects, ACaptureCanReadTheWholeAdapterBack) {
+  Ref<IPart> tone;
+  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
+  Ref<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+  UINT count = 0;
+  ASSERT_EQ(adapter->GetSubunitCount(&count), S_OK);
+  std::vector<std::string> ids;
+  for (UINT i = 0; i < count; ++i) {
+    Ref<ISubunit> subunit;
+    ASSERT_EQ(adapter->GetSubunit(i, subunit.out()), S_OK);
+    Ref<IPart> part;
+    ASSERT_EQ(subunit->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+    LPWSTR id = nullptr;
+    ASSERT_EQ(part->GetGlobalId(&id), S_OK);
+    ids.push_back(TakeText(id));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"vol", "tone", "sw", "nameless", "loop-a", "loop-b",
+                                           "self"}));
+  ISubunit* subunit = nullptr;
+  EXPECT_EQ(adapter->GetSubunit(count, &subunit), E_INVALIDARG);
+  EXPECT_EQ(subunit, nullptr);
+  LPWSTR text = nullptr;
+  ASSERT_EQ(adapter->GetDeviceId(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "adapter/0");
+
+  // The tone part's controls, each named and identified by the interface Activate takes.
+  ASSERT_EQ(tone->GetControlInterfaceCount(&count), S_OK);
+  ASSERT_EQ(count, 3u);
+  const std::pair<const IID*, const char*> expected[] = {
+      {&IID_IAudioBass, "Bass"}, {&IID_IAudioTreble, "Treble"}, {&IID_IAudioMidrange, "Midrange"}};
+  for (UINT i = 0; i < count; ++i) {
+    Ref<IControlInterface> control;
+    ASSERT_EQ(tone->GetControlInterface(i, control.out()), S_OK);
+    GUID iid{};
+    ASSERT_EQ(control->GetIID(&iid), S_OK);
+    EXPECT_TRUE(iid == *expected[i].first) << i;
+    ASSERT_EQ(control->GetName(&text), S_OK);
+    EXPECT_EQ(TakeText(text), expected[i].second);
+  }
+  IControlInterface* control = nullptr;
+  EXPECT_EQ(tone->GetControlInterface(count, &control), E_INVALIDARG);
+  EXPECT_EQ(control, nullptr);
+
+  // Connectors name what they are connected to, in both directions; an unconnected one
+  // answers E_NOTFOUND and writes nothing.
+  Ref<IConnector> jack;
+  ASSERT_EQ(AdapterConnectorOf(out_.get(), jack.out()), S_OK);
+  ASSERT_EQ(jack->GetDeviceIdConnectedTo(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "out");
+  ASSERT_EQ(jack->GetConnectorIdConnectedTo(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "out") << "an endpoint's connector has the endpoint's id";
+  Ref<IDeviceTopology> own;
+  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, own.outVoid()), S_OK);
+  ASSERT_EQ(own->GetSubunitCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(own->GetDeviceId(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "out");
+  Ref<IConnector> endpointSide;
+  ASSERT_EQ(own->GetConnector(0, endpointSide.out()), S_OK);
+  ASSERT_EQ(endpointSide->GetConnectorIdConnectedTo(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "c-out");
+  ASSERT_EQ(endpointSide->GetDeviceIdConnectedTo(&text), S_OK);
+  EXPECT_EQ(TakeText(text), "adapter/0");
+  Ref<IPart> inPart;
+  Ref<IConnector> in;
+  ASSERT_EQ(FindPart(out_.get(), "In", inPart.out()), S_OK);
+  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, in.outVoid()), S_OK);
+  text = nullptr;
+  EXPECT_EQ(in->GetDeviceIdConnectedTo(&text), E_NOTFOUND);
+  EXPECT_EQ(in->GetConnectorIdConnectedTo(&text), E_NOTFOUND);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(inPart->QueryInterface(IID_ISubunit, reinterpret_cast<void**>(&subunit)),
+            E_NOINTERFACE) << "a connector is not a subunit";
+
+  // The endpoint's interface is the adapter it is connected to; an unconnected one has none.
+  for (const auto& [id, name] : {std::pair<std::string, std::string>{"out", "A"}, {"bare", ""}}) {
+    Ref<IMMDevice> device;
+    ASSERT_EQ(GetDevice(enumerator_.get(), id, device.out()), S_OK);
+    Ref<IPropertyStore> store;
+    ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    ASSERT_EQ(store->GetValue(PKEY_DeviceInterface_FriendlyName, &value), S_OK);
+    EXPECT_EQ(value.vt, name.empty() ? VT_EMPTY : VT_LPWSTR) << id;
+    if (value.vt == VT_LPWSTR) {
+      EXPECT_EQ(Narrow(value.pwszVal), name);
+    }
+    EXPECT_EQ(PropVariantClear(&value), S_OK);
+  }
 }
 
 }  // namespace

@@ -574,8 +574,13 @@ topology sideways
 topology playback a b
 topology --virtual x
 topology --dot --json
-demo --card x
+demo --out x
 demo --json
+capture extra
+capture --json
+capture --out
+capture --anonymise=ids
+capture --anonymise names
 mixer --dot
 reset --json
 help nosuch
@@ -607,7 +612,7 @@ def group_command_line(mix):
     # Help: general and per command, with examples and the exit codes.
     general = mix.run("--help")
     mix.expect(general, 0, rx(r"^usage: tavinmix"), "")
-    for command in ("demo", "list", "get", "set", "mixer", "topology", "reset", "help"):
+    for command in ("demo", "list", "get", "set", "mixer", "topology", "reset", "capture", "help"):
         mix.f.check(re.search(r"^  " + command + " ", general.out, re.M), f"--help lacks {command}")
         for args in (["help", command], [command, "--help"], [command, "-h"]):
             r = mix.run(*args)
@@ -744,6 +749,84 @@ def group_topology(mix):
                 f"topology capture --json: {t['controls']}")
 
 
+# ---------------------------------------------------------------------------------------------
+# capture: the card written, where it goes, what it leaves out and says; replaying it.
+
+def group_capture(mix):
+    state = mix.state()
+    mix.expect(mix.run("set", "bass", "4", state=state), 0, "+4\n", "")
+    r = mix.run("capture", state=state)
+    mix.expect(r, 0, None, "")
+    card = r.json()
+    mix.f.check([len(card["endpoints"]), len(card["adapters"])] == [6, 2],
+                "capture: not the six endpoints and two adapters of the reference card")
+    tone = [p for a in card["adapters"] for p in a["parts"] if p["id"] == "tone"]
+    mix.f.check(tone and tone[0]["bass"]["levels"] == [4, 4],
+                "capture does not read the saved card (bass +4)")
+
+    out = Path(mix.tmp) / "captured.json"
+    mix.expect(mix.run("capture", "--out", str(out), state=state), 0,
+               f"{out}: 6 endpoints, 2 adapters with 26 connectors and parts\n", "")
+    mix.f.check(out.read_text() == r.out, "capture --out writes what capture prints")
+
+    # Replaying the capture of the reference card: the demo runs on it as on the built-in card.
+    reference = Path(mix.tmp) / "reference-captured.json"
+    mix.expect(mix.run("capture", "--out", str(reference)), 0, None, "")
+    builtin = mix.run()
+    replayed = mix.run("--card", str(reference))
+    mix.expect(replayed, 0, None, "")
+    first, _, rest = replayed.out.partition("\n")
+    mix.f.check(first == f"tavinmix demo: TavinSound on the card {reference} (simulated sound "
+                         "system)", f"the demo on a card file says: {first}")
+    mix.f.check(rest == builtin.out.partition("\n")[2],
+                "the demo on the captured reference card differs from the demo on the built-in one")
+    mix.expect(mix.run("demo", "--card", str(reference)), 0, replayed.out, "")
+    mix.f.check(json.loads(reference.read_text()) == json.loads(mix.run(
+        "capture", "--card", str(reference)).out), "a capture of a capture is the capture")
+
+    # What a card cannot hold is said, one line each; the card still loads.
+    edges = str(CARDS / "capture_edges.json")
+    mix.expect(mix.run("--card", edges, "capture"), 0, None,
+               "tavinmix: part unnamed: IPart::GetName failed (0x80004005): written without a "
+               "name\n")
+    failing = Path(mix.tmp) / "failing.json"
+    failing.write_text(json.dumps({
+        "endpoints": [{"id": "e", "name": "E", "flow": "render", "connector": "j",
+                       "volume": {"min": -1, "max": 0, "step": 1, "levels": [0]},
+                       "fail": {"GetChannelVolumeLevel@0": "0x80070001"}}],
+        "adapters": [{"name": "A", "connectors": [{"id": "j", "name": "J"}],
+                      "parts": [{"id": "p", "name": "P", "fail": {"GetGlobalId": "0x80004005"}}],
+                      "links": [["p", "j"]]}]}))
+    r = mix.run("--card", str(failing), "capture", "--out", str(out))
+    mix.expect(r, 0, None, lines(
+        "tavinmix: endpoint e (\"E\"): IAudioEndpointVolume::GetChannelVolumeLevel(0) failed "
+        "(0x80070001): its endpoint volume is left out",
+        "tavinmix: connector j: IPart::GetGlobalId of entry 0 of its incoming list failed "
+        "(0x80004005): that link is taken from its other end",
+        "tavinmix: part 0 of adapter \"A\": IPart::GetGlobalId failed (0x80004005): left out, "
+        "with its links"))
+    mix.expect(mix.run("--card", str(out), "list"), 0, None, "")
+    failing.write_text('{"fail": {"CoCreateInstance": "0x80004005"}}')
+    mix.expect(mix.run("--card", str(failing), "capture"), 1, "",
+               "tavinmix: the device enumerator: CoCreateInstance failed (0x80004005): there is "
+               "nothing to capture\n")
+    mix.expect(mix.run("capture", "--out", str(Path(mix.tmp) / "no" / "such" / "folder.json")),
+               1, "", ONE_ERROR_LINE)
+    with open("/dev/full", "w") as full:
+        mix.expect(mix.run("capture", stdout=full), 1, None,
+                   rx(r"\Atavinmix: cannot write the output: No space left on device\n\Z"))
+
+    # Anonymised: the identifiers made up, the names kept unless asked.
+    r = mix.run("--card", edges, "capture", "--anonymise")
+    mix.f.check('"rec-usb"' not in r.out and '"everything"' not in r.out and
+                '"Speakers (off)"' in r.out and '"Main Adapter"' in r.out,
+                "capture --anonymise: identifiers left or names lost")
+    r = mix.run("--card", edges, "capture", "--anonymise=names")
+    mix.f.check('"Speakers (off)"' not in r.out and '"Main Adapter"' not in r.out and
+                '"Playback 1"' in r.out and '"Everything"' in r.out,
+                "capture --anonymise=names: device or adapter names left, or part names lost")
+
+
 GROUPS = {
     "list": group_list,
     "demo": group_demo,
@@ -754,6 +837,7 @@ GROUPS = {
     "state": group_state,
     "command_line": group_command_line,
     "topology": group_topology,
+    "capture": group_capture,
 }
 
 

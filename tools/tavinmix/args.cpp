@@ -9,23 +9,29 @@
 namespace tavinmix {
 namespace {
 
+// Whether an option takes a value: none, one (--opt VALUE or --opt=VALUE), or one that may
+// follow an equals sign only (--opt or --opt=VALUE).
+enum class Takes { Nothing, Value, MaybeValue };
+
 struct OptionSpec {
   std::string_view name;
-  bool takesValue;
+  Takes takes;
   unsigned set;  // the OptionSet bit a command must have to take it
 };
 
-constexpr std::array<OptionSpec, 10> kOptions{{
-    {"--card", true, kCardOption},
-    {"--save", true, kSaveOption},
-    {"--open", true, kDeviceOptions},
-    {"--play", true, kDeviceOptions},
-    {"--mic", true, kDeviceOptions},
-    {"--line", true, kDeviceOptions},
-    {"--defaults", false, kDeviceOptions},
-    {"--virtual", true, kDeviceOptions},
-    {"--json", false, kJsonOption},
-    {"--dot", false, kDotOption},
+constexpr std::array<OptionSpec, 12> kOptions{{
+    {"--card", Takes::Value, kCardOption},
+    {"--save", Takes::Value, kSaveOption},
+    {"--open", Takes::Value, kDeviceOptions},
+    {"--play", Takes::Value, kDeviceOptions},
+    {"--mic", Takes::Value, kDeviceOptions},
+    {"--line", Takes::Value, kDeviceOptions},
+    {"--defaults", Takes::Nothing, kDeviceOptions},
+    {"--virtual", Takes::Value, kDeviceOptions},
+    {"--json", Takes::Nothing, kJsonOption},
+    {"--dot", Takes::Nothing, kDotOption},
+    {"--out", Takes::Value, kOutOption},
+    {"--anonymise", Takes::MaybeValue, kAnonymiseOption},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -69,6 +75,18 @@ bool ApplyOptions(const std::vector<std::pair<const OptionSpec*, std::string>>& 
     const std::string_view name = option->name;
     if (name == "--card") {
       options.card = value;
+    } else if (name == "--out") {
+      options.out = value;
+    } else if (name == "--anonymise") {
+      if (value.empty()) {
+        options.anonymise = Anonymise::Identifiers;
+      } else if (value == "names") {
+        options.anonymise = Anonymise::IdentifiersAndNames;
+      } else {
+        error = "--anonymise takes nothing (the identifiers) or =names (the names too), not " +
+                Quote(value);
+        return false;
+      }
     } else if (name == "--save") {
       options.save = value;
     } else if (name == "--virtual") {
@@ -137,9 +155,9 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args) {
     }
     std::string value;
     if (equals != std::string_view::npos) {
-      if (!option->takesValue) return Fail(std::string(name) + " takes no value");
+      if (option->takes == Takes::Nothing) return Fail(std::string(name) + " takes no value");
       value = std::string(arg.substr(equals + 1));
-    } else if (option->takesValue) {
+    } else if (option->takes == Takes::Value) {
       if (i + 1 >= args.size()) return Fail("option " + std::string(name) + " needs a value");
       value = std::string(args[++i]);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "anonymise.h"
 #include "controls.h"
 #include "devices.h"
 #include "values.h"
@@ -24,6 +25,8 @@ struct Options {
   DeviceTexts devices;              // --open, --play, --mic, --line, --defaults, --virtual
   bool json = false;                // --json
   bool dot = false;                 // topology --dot
+  std::optional<std::string> out;   // capture --out FILE: the card file to write
+  Anonymise anonymise = Anonymise::Nothing;  // capture --anonymise[=names]
 
   Control control = Control::Master;        // get and set
   SetRequest request;                       // set

@@ -183,6 +183,10 @@ bool CardFile::Keep(std::string& error) const {
 
 bool SaveCardAs(const std::string& path, std::string& error) { return WriteCard(path, error); }
 
+bool WriteFileWhole(const std::string& path, const std::string& text, std::string& error) {
+  return WriteWhole(path, text, error);
+}
+
 bool ResetCard(const std::optional<std::string>& card, std::string& done, std::string& error) {
   if (card) {
     TavinSim_LoadDefault();

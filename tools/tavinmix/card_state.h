@@ -41,6 +41,10 @@ class CardFile {
 // Writes the card as it stands now to `path` (--save), without the simulator's accounting.
 bool SaveCardAs(const std::string& path, std::string& error);
 
+// Replaces the file at `path` whole with `text`: a new file beside it, moved over it, so that a
+// reader never meets half of it.
+bool WriteFileWhole(const std::string& path, const std::string& text, std::string& error);
+
 // Puts the saved card back to the built-in reference card: removes the state file, or writes
 // the reference card to `card` (--card FILE). Says what it did in `done`.
 bool ResetCard(const std::optional<std::string>& card, std::string& done, std::string& error);

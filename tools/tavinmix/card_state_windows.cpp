@@ -16,16 +16,21 @@
 namespace tavinmix {
 namespace {
 
-// Replaces the file whole: a new file beside it, then moved over it.
 bool WriteCard(const std::string& path, std::string& error) {
   const auto text = CardText();
   if (!text) {
     error = "the simulator's snapshot is not JSON";
     return false;
   }
+  return WriteFileWhole(path, *text, error);
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, const std::string& text, std::string& error) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
   std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-  file << *text;
+  file << text;
   file.close();
   if (!file || !MoveFileExA(temporary.c_str(), path.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -35,8 +40,6 @@ bool WriteCard(const std::string& path, std::string& error) {
   }
   return true;
 }
-
-}  // namespace
 
 CardFile::CardFile(CardFile&& other) noexcept : path_(std::move(other.path_)), lock_(-1) {}
 

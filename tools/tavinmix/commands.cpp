@@ -41,17 +41,21 @@ constexpr std::string_view kExitHelp =
     "no, or a DEVICE picked no endpoint); 2 the command line is wrong.\n";
 
 constexpr std::string_view kDemoHelp =
-    R"help(usage: tavinmix [demo]
+    R"help(usage: tavinmix [demo] [--card FILE]
 
 A host's day with the library on the built-in reference card: list the endpoints, open the
 devices and the virtual device, read the mixer, change it, close with restore, look again,
-and meet a microphone with a boost level. The demo always runs on the reference card in
-memory: it neither reads nor changes the saved card. On Windows it runs on the computer's
-sound system, and closes with restore there too.
+and meet a microphone with a boost level. The demo runs on the reference card in memory, or
+with --card on that card file (a capture, say), which it reads and never writes: it neither
+reads nor changes the saved card. On Windows it runs on the computer's sound system, and
+closes with restore there too.
+
+  --card FILE          run on this card file (a capture, say) instead, read only
 
 examples:
   tavinmix
   tavinmix demo
+  tavinmix --card their-machine.json
 )help";
 
 constexpr std::string_view kListHelp =
@@ -160,6 +164,34 @@ examples:
   tavinmix reset
 )help";
 
+constexpr std::string_view kCaptureHelp =
+    R"help(usage: tavinmix capture [--out FILE] [--anonymise[=names]] [--card FILE]
+
+Writes the sound system as a card file, to replay it elsewhere: tavinmix --card FILE on
+Linux, or tavinsim.dll on Windows, gives a host the same endpoints and mixer. It reads every
+playback and recording endpoint in every state (identifier, name, state, default, endpoint
+volume), the adapter topology each is connected to (connectors, parts, links, and the
+volume, tone, mute, gain and loudness controls with their levels), and adapters connected to
+those. What a card cannot hold is named on standard error: controls of other kinds (counted),
+and calls that failed, each leaving out what it would have read. On Linux it reads the
+simulated card (the saved card, or --card FILE) and checks that the card it wrote loads.
+
+  --out FILE           write the card to FILE (replacing it whole), not to standard output
+  --anonymise          made-up identifiers for endpoints, connectors and parts (the same
+                       card gives the same ones; connections and links kept)
+  --anonymise=names    also the endpoints' and adapters' names ("Playback 1", "Adapter 1");
+                       the parts' names stay, as the library's scans read them
+
+A card holds the identifiers (which tell this machine from others), the names of the devices
+and adapters (which tell the hardware, and names people gave them), and every level and
+switch as it stands; nothing else (see the README).
+
+examples:
+  tavinmix capture --out my-machine.json
+  tavinmix capture --anonymise=names > card.json
+  tavinmix --card my-machine.json
+)help";
+
 constexpr std::string_view kHelpHelp =
     R"help(usage: tavinmix help [COMMAND]
 
@@ -172,9 +204,9 @@ examples:
 
 constexpr unsigned kScriptOptions = kCardOption | kSaveOption | kDeviceOptions | kJsonOption;
 
-constexpr std::array<CommandSpec, 8> kCommands{{
-    {"demo", "the demo on the built-in reference card (tavinmix alone runs it)", kDemoHelp, 0,
-     ParseNoArguments, RunDemo},
+constexpr std::array<CommandSpec, 9> kCommands{{
+    {"demo", "the demo on the built-in reference card (tavinmix alone runs it)", kDemoHelp,
+     kCardOption, ParseNoArguments, RunDemo},
     {"list", "the playback and recording endpoints, with their indexes and states", kListHelp,
      kCardOption | kJsonOption, ParseNoArguments, RunList},
     {"get", "print one control's value", kGetHelp, kScriptOptions, ParseGet, RunGet},
@@ -186,6 +218,8 @@ constexpr std::array<CommandSpec, 8> kCommands{{
      kCardOption | kDotOption | kJsonOption, ParseTopology, RunTopology},
     {"reset", "put the saved card back to the reference card", kResetHelp, kCardOption,
      ParseNoArguments, RunReset},
+    {"capture", "write the sound system as a card file, to replay it elsewhere", kCaptureHelp,
+     kCardOption | kOutOption | kAnonymiseOption, ParseNoArguments, RunCapture},
     {"help", "this help, or a command's", kHelpHelp, 0, ParseHelp, RunHelp},
 }};
 
@@ -224,7 +258,10 @@ std::string HelpText(const CommandSpec* command) {
     std::string text(command->help);
     if (command->parse == ParseGet || command->parse == ParseSet) text += "\n" + ControlsHelp();
     if (command->options & kDeviceOptions) text += "\n" + std::string(kDeviceHelp);
-    if (command->options & kCardOption) text += "\n" + std::string(kCardHelp);
+    // The demo reads a card file only: the saved card is not its business.
+    if ((command->options & kCardOption) && command->run != RunDemo) {
+      text += "\n" + std::string(kCardHelp);
+    }
     if (command->options & kSaveOption) text += kSaveHelp;
     return text + "\n" + std::string(kExitHelp);
   }
@@ -245,6 +282,8 @@ std::string HelpText(const CommandSpec* command) {
       "  --card FILE      work on this card file instead of the saved card\n"
       "  --save FILE      also write the card to FILE at the end\n"
       "  --dot            topology as a Graphviz graph\n"
+      "  --out FILE, --anonymise[=names]\n"
+      "                   where capture writes the card, and what it makes up\n"
       "  -h, --help       this help; with a command, the command's\n"
       "  --version        the version\n"
       "  --               what follows is arguments, not options (set bass -- -6)\n"

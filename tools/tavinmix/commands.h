@@ -18,6 +18,8 @@ enum OptionSet : unsigned {
   kDeviceOptions = 1 << 2,  // --open, --play, --mic, --line, --defaults, --virtual
   kJsonOption = 1 << 3,     // --json
   kDotOption = 1 << 4,      // --dot
+  kOutOption = 1 << 5,      // --out
+  kAnonymiseOption = 1 << 6,  // --anonymise
 };
 
 struct CommandSpec {
@@ -43,6 +45,7 @@ int RunSet(const Options& options);
 int RunMixer(const Options& options);
 int RunTopology(const Options& options);
 int RunReset(const Options& options);
+int RunCapture(const Options& options);
 // Prints the help of options.command (the general help where there is none). Every request
 // for help comes here: `help COMMAND`, `COMMAND --help`, `--help`.
 int RunHelp(const Options& options);

@@ -1,11 +1,12 @@
-// tavinmix demo: a host's whole day with the library on the built-in reference card: list,
-// open the three devices and the virtual device, read the mixer, change it, close with restore,
-// look again, and meet the USB microphone's boost level.
+// tavinmix demo: a host's whole day with the library on the built-in reference card (or on a
+// card file): list, open the three devices and the virtual device, read the mixer, change it,
+// close with restore, look again, and meet the USB microphone's boost level.
 #include <tavinsound.h>
 
 #include <cstdio>
 #include <string>
 
+#include "card_state.h"
 #include "commands.h"
 #include "devices.h"
 #include "endpoints.h"
@@ -101,11 +102,22 @@ int OpenByTexts(const OpenTexts& texts) {
 
 }  // namespace
 
-int RunDemo(const Options&) {
-  LoadReferenceCard();
+int RunDemo(const Options& options) {
+  // The card file is read, never written: the demo restores what it changes, and a volume
+  // comes back quantised to whole percent.
+  std::string on = "the built-in reference card (simulated sound system)";
+  if (options.card) {
+    std::string error;
+    if (!CardFile::Load(options.card, /*changes=*/false, error)) {
+      std::fprintf(stderr, "tavinmix: %s\n", error.c_str());
+      return 1;
+    }
+    on = "the card " + EscapeControls(*options.card) + " (simulated sound system)";
+  } else {
+    LoadReferenceCard();
+  }
   std::printf("tavinmix demo: TavinSound on %s\n",
-              SimulatorAvailable() ? "the built-in reference card (simulated sound system)"
-                                   : "this computer's sound system");
+              SimulatorAvailable() ? on.c_str() : "this computer's sound system");
 
   const EndpointLists lists = LibraryEndpoints();
   Section("Endpoints (GetPlayBackDevice, GetRecordDevice)");

@@ -34,8 +34,9 @@ bool RegisteredServer(char* path, DWORD size) {
 
 // On Linux the simulated sound system is the platform itself, linked in.
 void ConnectSimulator() {
-  static constexpr SimulatorFunctions kLinked{TavinSim_LoadFile, TavinSim_LoadDefault,
-                                              TavinSim_Snapshot, TavinSim_LastError};
+  static constexpr SimulatorFunctions kLinked{TavinSim_Load, TavinSim_LoadFile,
+                                              TavinSim_LoadDefault, TavinSim_Snapshot,
+                                              TavinSim_LastError};
   connected = &kLinked;
 }
 
@@ -53,11 +54,12 @@ void ConnectSimulator() {
   auto find = [module](const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(module, name));
   };
+  registered.load = reinterpret_cast<int (*)(const char*)>(find("TavinSim_Load"));
   registered.loadFile = reinterpret_cast<int (*)(const char*)>(find("TavinSim_LoadFile"));
   registered.loadDefault = reinterpret_cast<void (*)()>(find("TavinSim_LoadDefault"));
   registered.snapshot = reinterpret_cast<const char* (*)()>(find("TavinSim_Snapshot"));
   registered.lastError = reinterpret_cast<const char* (*)()>(find("TavinSim_LastError"));
-  if (registered.loadFile && registered.loadDefault && registered.snapshot &&
+  if (registered.load && registered.loadFile && registered.loadDefault && registered.snapshot &&
       registered.lastError) {
     connected = &registered;
   }

@@ -16,6 +16,7 @@ bool SimulatorAvailable();
 // The simulator's C interface (include/tavinsim.h) as far as tavinmix uses it: linked in on
 // Linux, found in the registered tavinsim.dll on Windows. Null without a simulator.
 struct SimulatorFunctions {
+  int (*load)(const char*);
   int (*loadFile)(const char*);
   void (*loadDefault)();
   const char* (*snapshot)();

@@ -11,6 +11,9 @@ namespace tavinmix {
 // Latin-1, that byte is the character for every name below U+0100, so "é" comes back as 0xE9.
 std::string Latin1ToUtf8(std::string_view latin1);
 
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 // The text with its control characters (C0, DEL and C1) written as escapes ("\n", "\t",
 // "\x1b", "\u0085"), so that a name or an argument stays on its line in a message or a tree.
 std::string EscapeControls(std::string_view utf8);

@@ -1,14 +1,15 @@
 // The platform tavinsim.dll implements: the Windows SDK's own interface declarations (mingw-w64
 // headers), so that its objects carry the system's vtables and identifiers.
 //
-// Three audio interfaces are declared wrongly in mingw-w64 10's devicetopology.h and are
+// Four audio interfaces are declared wrongly in mingw-w64 10's devicetopology.h and are
 // corrected here from the system's documentation: IPart's tenth method is GetTopologyObject
 // (the header says GetTopologyObjects; the slot is right), IAudioAutoGainControl's methods are
 // GetEnabled(BOOL*) and SetEnabled(BOOL, LPCGUID) (the header declares GetEnabled(BOOL,
-// LPCGUID) and GetMute(BOOL*)), and the mid-range control is IAudioMidrange (the header spells
-// it IAudioMidRange; identifier and methods are right). The core's view of the SDK makes the
-// same corrections in its own header; the two are written independently, so that a mistake in
-// either shows as a difference between the Linux and the Windows runs instead of passing both.
+// LPCGUID) and GetMute(BOOL*)), and the mid-range control and the subunit are IAudioMidrange
+// and ISubunit (the header spells them IAudioMidRange and ISubUnit; identifiers and methods
+// are right). The core's view of the SDK makes the corrections it needs in its own header;
+// the two are written independently, so that a mistake in either shows as a difference
+// between the Linux and the Windows runs instead of passing both.
 //
 // The audio headers are read with INITGUID, which makes each of their identifiers a selectany
 // definition (mingw-w64's import libraries lack them); what they include is read first without.
@@ -58,7 +59,8 @@ using IAudioMidrange = IAudioMidRange;
 inline constexpr const IID& IID_IAudioMidrange = IID_IAudioMidRange;
 #endif
 #if defined(__ISubUnit_INTERFACE_DEFINED__) && !defined(__ISubunit_INTERFACE_DEFINED__)
-using ISubunit = ISubUnit;  // the same spelling mistake, in a signature only
+using ISubunit = ISubUnit;  // the same spelling mistake (identifier and methods are right)
+inline constexpr const IID& IID_ISubunit = IID_ISubUnit;
 #endif
 
 // Codes the simulator answers that mingw-w64's headers leave out.
