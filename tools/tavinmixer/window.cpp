@@ -27,16 +27,15 @@ bool RestoreOnClose(const MixerWindow& w) {
   return SendMessageA(w.restore, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  SendMessageA(child, WM_SETFONT, WPARAM(font), TRUE);
+  return TRUE;
+}
+
 void ApplyFont(MixerWindow& w) {
   HFONT old = w.font;
   w.font = MessageFont(w.dpi);
-  EnumChildWindows(
-      w.window,
-      [](HWND child, LPARAM font) {
-        SendMessageA(child, WM_SETFONT, WPARAM(font), TRUE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(w.font));
+  EnumChildWindows(w.window, SetChildFont, reinterpret_cast<LPARAM>(w.font));
   if (old != nullptr) DeleteObject(old);
 }
 
