@@ -109,7 +109,6 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/check_dll.py
                    --arch ${arch}
                    --dll ${bin}/TavinSound.dll
-                   --def ${PROJECT_SOURCE_DIR}/src/api/tavinsound.def
                    --objects ${build}/tavinsound-objects.txt
                    --symbols ${bin}/TavinSound.debug.dll
                    --max-size 153600)

@@ -6,7 +6,8 @@
 # screenshot (imagemagick's import). Idempotent: adds the
 # architecture only if it is missing, runs apt-get update only when a package has to be
 # installed and the package lists cannot provide it, and does nothing when all is there.
-# Uses sudo when not run as root.
+# Uses sudo when not run as root, and waits (bounded) for the package manager's lock when
+# another install holds it.
 #
 # Installing wine32 does not mean this machine can run it: some kernels execute no 32-bit
 # programs. The build probes that when it is configured (cmake/windows-tests.cmake) and skips
@@ -17,6 +18,7 @@ packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+. "$(dirname "$0")/apt-lock.sh"
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -42,8 +44,8 @@ for p in "${missing[@]}"; do
   if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then update=1; fi
 done
 if [ "$update" -eq 1 ]; then
-  $sudo apt-get update -qq
+  apt_get update -qq
 fi
 
 echo "Installing: ${missing[*]}"
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+apt_get install -y -qq "${missing[@]}"

@@ -3,17 +3,25 @@
 #include <unordered_set>
 #include <utility>
 
+#include <tavin_com.h>
+
 #include "capture_links.h"
 #include "capture_problems.h"
-#include "com_ref.h"
 
 namespace tavinmix {
 namespace {
 
+using tavin::ComPtr;
+using tavin::PropVariant;
+using tavin::QueryInterfaceInto;
+using tavin::ReceiveUntyped;
+using tavin::ScopedComInit;
+using tavin::TaskString;
+
 // One adapter connector that an endpoint or another adapter's connector leads to, with what is
 // known of the adapter's name.
 struct Pending {
-  ComRef<IPart> connector;
+  ComPtr<IPart> connector;
   std::string id;
   std::optional<std::string> adapterName;
 };
@@ -23,9 +31,9 @@ class Capture {
   explicit Capture(CaptureResult& result) : result_(result) {}
 
   void Run() {
-    ComRef<IMMDeviceEnumerator> enumerator;
+    ComPtr<IMMDeviceEnumerator> enumerator;
     const HRESULT hr = CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_IMMDeviceEnumerator, enumerator.ReceiveAs());
+                                        IID_IMMDeviceEnumerator, ReceiveUntyped(enumerator));
     if (hr != S_OK || !enumerator) {
       Failed(result_, "the device enumerator", "CoCreateInstance", hr,
              "there is nothing to capture");
@@ -60,14 +68,14 @@ class Capture {
   // none or it cannot be read.
   std::optional<std::string> DefaultId(IMMDeviceEnumerator* enumerator, EDataFlow flow, ERole role,
                                        const std::string& what) {
-    ComRef<IMMDevice> device;
+    ComPtr<IMMDevice> device;
     HRESULT hr = enumerator->GetDefaultAudioEndpoint(flow, role, device.Receive());
     if (hr == E_NOTFOUND) return std::nullopt;
     if (hr != S_OK) {
       Failed(result_, what, "IMMDeviceEnumerator::GetDefaultAudioEndpoint", hr, "not known");
       return std::nullopt;
     }
-    TaskText id;
+    TaskString id;
     hr = device->GetId(id.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IMMDevice::GetId", hr, "not known");
@@ -93,7 +101,7 @@ class Capture {
       }
     }
     const std::string endpoints = "the " + direction + " endpoints";
-    ComRef<IMMDeviceCollection> collection;
+    ComPtr<IMMDeviceCollection> collection;
     HRESULT hr = enumerator->EnumAudioEndpoints(flow, DEVICE_STATEMASK_ALL, collection.Receive());
     if (hr != S_OK) {
       Failed(result_, endpoints, "IMMDeviceEnumerator::EnumAudioEndpoints", hr, "left out");
@@ -107,7 +115,7 @@ class Capture {
     }
     for (UINT i = 0; i < count; ++i) {
       const std::string what = direction + " endpoint " + std::to_string(i);
-      ComRef<IMMDevice> device;
+      ComPtr<IMMDevice> device;
       hr = collection->Item(i, device.Receive());
       if (hr != S_OK) {
         Failed(result_, what, "IMMDeviceCollection::Item", hr, "left out");
@@ -134,7 +142,7 @@ class Capture {
   // A text property: nothing where the endpoint has none (VT_EMPTY) or it cannot be read.
   std::optional<std::string> ReadText(IPropertyStore* store, REFPROPERTYKEY key,
                                       const std::string& what, const char* name) {
-    PropertyValue value;
+    PropVariant value;
     const HRESULT hr = store->GetValue(key, value.Receive());
     const std::string call = std::string("IPropertyStore::GetValue(") + name + ")";
     if (hr != S_OK) {
@@ -154,7 +162,7 @@ class Capture {
                     const std::optional<std::string>& defaultId) {
     EndpointModel endpoint;
     endpoint.playback = playback;
-    TaskText id;
+    TaskString id;
     HRESULT hr = device->GetId(id.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IMMDevice::GetId", hr, "left out");
@@ -180,7 +188,7 @@ class Capture {
     endpoint.isDefault = defaultId == endpoint.id;
 
     std::optional<std::string> adapterName;
-    ComRef<IPropertyStore> store;
+    ComPtr<IPropertyStore> store;
     hr = device->OpenPropertyStore(STGM_READ, store.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IMMDevice::OpenPropertyStore", hr, "written without a name");
@@ -193,8 +201,8 @@ class Capture {
 
     ReadEndpointVolume(device, what, endpoint);
 
-    ComRef<IDeviceTopology> topology;
-    hr = device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.ReceiveAs());
+    ComPtr<IDeviceTopology> topology;
+    hr = tavin::ActivateOnEndpoint(device, CLSCTX_ALL, topology);
     if (hr == E_NOINTERFACE) {
       endpoint.topology = false;
     } else if (hr != S_OK) {
@@ -206,9 +214,8 @@ class Capture {
   }
 
   void ReadEndpointVolume(IMMDevice* device, const std::string& what, EndpointModel& endpoint) {
-    ComRef<IAudioEndpointVolume> volume;
-    HRESULT hr =
-        device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.ReceiveAs());
+    ComPtr<IAudioEndpointVolume> volume;
+    HRESULT hr = tavin::ActivateOnEndpoint(device, CLSCTX_ALL, volume);
     if (hr == E_NOINTERFACE) return;
     const char* leftOut = "its endpoint volume is left out";
     if (hr != S_OK) {
@@ -275,13 +282,13 @@ class Capture {
   void ReadConnection(IDeviceTopology* topology, const std::string& what, EndpointModel& endpoint,
                       std::optional<std::string> adapterName) {
     const char* notConnected = "written as not connected";
-    ComRef<IConnector> own;
+    ComPtr<IConnector> own;
     HRESULT hr = topology->GetConnector(0, own.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IDeviceTopology::GetConnector(0)", hr, notConnected);
       return;
     }
-    ComRef<IConnector> other;
+    ComPtr<IConnector> other;
     hr = own->GetConnectedTo(other.Receive());
     if (hr == E_NOTFOUND) return;
     if (hr != S_OK) {
@@ -298,13 +305,13 @@ class Capture {
   // The IPart and the global id of a connector at the other end of a connection.
   bool ReadFarConnector(IConnector* connector, const std::string& what, Pending& pending) {
     const char* notFollowed = "the connection is not followed";
-    HRESULT hr = QueryInto(connector, pending.connector);
+    HRESULT hr = QueryInterfaceInto(connector, pending.connector);
     if (hr != S_OK) {
       Failed(result_, what, "IConnector::QueryInterface(IPart) of the connector at the other end",
              hr, notFollowed);
       return false;
     }
-    TaskText id;
+    TaskString id;
     hr = pending.connector->GetGlobalId(id.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IPart::GetGlobalId of the connector at the other end", hr,
@@ -318,7 +325,7 @@ class Capture {
   void ReadAdapterOf(const Pending& pending) {
     if (nodeIds_.count(pending.id) != 0) return;  // its adapter is read already
     const std::string via = "connector " + pending.id;
-    ComRef<IDeviceTopology> topology;
+    ComPtr<IDeviceTopology> topology;
     HRESULT hr = pending.connector->GetTopologyObject(topology.Receive());
     if (hr != S_OK) {
       Failed(result_, via, "IPart::GetTopologyObject", hr, "its adapter is left out");
@@ -340,14 +347,14 @@ class Capture {
              "its connectors are left out");
     for (UINT i = 0; hr == S_OK && i < count; ++i) {
       const std::string which = "connector " + std::to_string(i) + " of " + what;
-      ComRef<IConnector> connector;
-      ComRef<IPart> part;
+      ComPtr<IConnector> connector;
+      ComPtr<IPart> part;
       HRESULT got = topology->GetConnector(i, connector.Receive());
       if (got != S_OK) {
         Failed(result_, which, "IDeviceTopology::GetConnector", got, "left out");
         continue;
       }
-      got = QueryInto(connector.Get(), part);
+      got = QueryInterfaceInto(connector.Get(), part);
       if (got != S_OK) {
         Failed(result_, which, "IConnector::QueryInterface(IPart)", got, "left out");
         continue;
@@ -360,14 +367,14 @@ class Capture {
       Failed(result_, what, "IDeviceTopology::GetSubunitCount", hr, "its parts are left out");
     for (UINT i = 0; hr == S_OK && i < count; ++i) {
       const std::string which = "part " + std::to_string(i) + " of " + what;
-      ComRef<ISubunit> subunit;
-      ComRef<IPart> part;
+      ComPtr<ISubunit> subunit;
+      ComPtr<IPart> part;
       HRESULT got = topology->GetSubunit(i, subunit.Receive());
       if (got != S_OK) {
         Failed(result_, which, "IDeviceTopology::GetSubunit", got, "left out");
         continue;
       }
-      got = QueryInto(subunit.Get(), part);
+      got = QueryInterfaceInto(subunit.Get(), part);
       if (got != S_OK) {
         Failed(result_, which, "ISubunit::QueryInterface(IPart)", got, "left out");
         continue;
@@ -387,7 +394,7 @@ class Capture {
   void ReadNode(IPart* part, IConnector* connector, const std::string& which,
                 std::vector<NodeModel>& nodes, std::vector<PartLinks>& links,
                 const std::optional<std::string>& adapterName) {
-    TaskText id;
+    TaskString id;
     HRESULT hr = part->GetGlobalId(id.Receive());
     if (hr != S_OK) {
       Failed(result_, which, "IPart::GetGlobalId", hr, "left out, with its links");
@@ -398,7 +405,7 @@ class Capture {
     if (!Claim(node.id, which)) return;
     nodeIds_.insert(node.id);
     const std::string what = std::string(connector ? "connector " : "part ") + node.id;
-    TaskText name;
+    TaskString name;
     hr = part->GetName(name.Receive());
     if (hr == S_OK) {
       node.name = Utf8Of(name.Get());
@@ -418,7 +425,7 @@ class Capture {
   bool ReadList(IPart* part, bool incoming, const std::string& what,
                 std::vector<std::optional<std::string>>& ids) {
     const std::string listName = incoming ? "incoming" : "outgoing";
-    ComRef<IPartsList> list;
+    ComPtr<IPartsList> list;
     HRESULT hr = incoming ? part->EnumPartsIncoming(list.Receive())
                           : part->EnumPartsOutgoing(list.Receive());
     if (hr == E_NOTFOUND) return true;  // no such link: no list
@@ -437,8 +444,8 @@ class Capture {
     for (UINT i = 0; i < count; ++i) {
       const std::string entry = std::to_string(i) + " of its " + listName + " list";
       const char* fromOtherEnd = "that link is taken from its other end";
-      ComRef<IPart> other;
-      TaskText id;
+      ComPtr<IPart> other;
+      TaskString id;
       hr = list->GetPart(i, other.Receive());
       if (hr != S_OK) {
         Failed(result_, what, "IPartsList::GetPart of entry " + entry, hr, fromOtherEnd);
@@ -461,7 +468,7 @@ class Capture {
   // connection itself.
   void FollowConnection(IConnector* connector, const std::string& what,
                         const std::optional<std::string>& adapterName) {
-    TaskText device;
+    TaskString device;
     HRESULT hr = connector->GetDeviceIdConnectedTo(device.Receive());
     if (hr == E_NOTFOUND) return;
     if (hr != S_OK) {
@@ -470,7 +477,7 @@ class Capture {
       return;
     }
     if (endpointIds_.count(Utf8Of(device.Get())) != 0) return;
-    ComRef<IConnector> other;
+    ComPtr<IConnector> other;
     hr = connector->GetConnectedTo(other.Receive());
     if (hr != S_OK) {
       Failed(result_, what, "IConnector::GetConnectedTo", hr, "the connection is not followed");
@@ -510,7 +517,7 @@ class Capture {
 
 CaptureResult CaptureSystem() {
   CaptureResult result;
-  ComInit com;
+  ScopedComInit com;
   Capture(result).Run();
   return result;
 }

@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
+#include <tavin_com.h>
+
 #include "capture.h"
 #include "capture_problems.h"
-#include "com_ref.h"
 
 namespace tavinmix {
 namespace {
+
+using tavin::ComPtr;
+using tavin::ReceiveUntyped;
+using tavin::TaskString;
 
 // The controls a card holds, as a part's list of control interfaces names them.
 struct ControlKind {
@@ -92,8 +97,8 @@ std::optional<LevelModel> ReadLevels(IPerChannelDbLevel* control, const std::str
 }
 
 template <class T>
-HRESULT ActivateKind(IPart* part, const ControlKind& kind, ComRef<T>& out) {
-  return part->Activate(CLSCTX_ALL, *kind.iid, out.ReceiveAs());
+HRESULT ActivateKind(IPart* part, const ControlKind& kind, ComPtr<T>& out) {
+  return part->Activate(CLSCTX_ALL, *kind.iid, ReceiveUntyped(out));
 }
 
 // Reads one control of a part into `node`. `listed`: the part's list named it, so that its
@@ -109,7 +114,7 @@ void ReadControl(IPart* part, const ControlKind& kind, bool listed, const std::s
     return false;
   };
   if (kind.level != nullptr) {
-    ComRef<IPerChannelDbLevel> control;
+    ComPtr<IPerChannelDbLevel> control;
     if (activated(ActivateKind(part, kind, control))) {
       node.*kind.level = ReadLevels(control.Get(), what, kind.interfaceName, result);
     }
@@ -119,17 +124,17 @@ void ReadControl(IPart* part, const ControlKind& kind, bool listed, const std::s
   HRESULT hr = S_OK;
   std::string call = kind.interfaceName;
   if (kind.value == &NodeModel::mute) {
-    ComRef<IAudioMute> control;
+    ComPtr<IAudioMute> control;
     if (!activated(ActivateKind(part, kind, control))) return;
     hr = control->GetMute(&value);
     call += "::GetMute";
   } else if (kind.value == &NodeModel::agc) {
-    ComRef<IAudioAutoGainControl> control;
+    ComPtr<IAudioAutoGainControl> control;
     if (!activated(ActivateKind(part, kind, control))) return;
     hr = control->GetEnabled(&value);
     call += "::GetEnabled";
   } else {
-    ComRef<IAudioLoudness> control;
+    ComPtr<IAudioLoudness> control;
     if (!activated(ActivateKind(part, kind, control))) return;
     hr = control->GetEnabled(&value);
     call += "::GetEnabled";
@@ -157,7 +162,7 @@ void ReadControls(IPart* part, const std::string& what, NodeModel& node, Capture
   std::vector<int> listed;
   for (UINT i = 0; i < count; ++i) {
     const std::string at = "(" + std::to_string(i) + ")";
-    ComRef<IControlInterface> entry;
+    ComPtr<IControlInterface> entry;
     hr = part->GetControlInterface(i, entry.Receive());
     if (hr != S_OK) {
       Failed(result, what, "IPart::GetControlInterface" + at, hr, oneAtATime);
@@ -179,7 +184,7 @@ void ReadControls(IPart* part, const std::string& what, NodeModel& node, Capture
       continue;
     }
     // A kind a card cannot hold: counted by its name and identifier.
-    TaskText name;
+    TaskString name;
     const bool named = entry->GetName(name.Receive()) == S_OK;
     ++result.unknownControls[(named ? Quoted(Utf8Of(name.Get())) + " " : "") + GuidText(iid)];
   }

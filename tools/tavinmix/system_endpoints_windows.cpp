@@ -2,23 +2,31 @@
 // and the default of each direction (console role, as the library's OpenDefaultDevices asks).
 #include "system_endpoints.h"
 
-#include "com_ref.h"
+#include <tavin_com.h>
+
+#include "audio_platform.h"
 
 namespace tavinmix {
 namespace {
 
+using tavin::ComPtr;
+using tavin::PropVariant;
+using tavin::ReceiveUntyped;
+using tavin::ScopedComInit;
+using tavin::TaskString;
+
 std::string Identifier(IMMDevice* device) {
-  TaskText id;
+  TaskString id;
   if (device->GetId(id.Receive()) != S_OK) return "";
   return Utf8Of(id.Get());
 }
 
 std::optional<std::string> FriendlyName(IMMDevice* device) {
-  ComRef<IPropertyStore> store;
+  ComPtr<IPropertyStore> store;
   if (device->OpenPropertyStore(STGM_READ, store.Receive()) != S_OK || !store) {
     return std::nullopt;
   }
-  PropertyValue value;
+  PropVariant value;
   if (store->GetValue(PKEY_Device_FriendlyName, value.Receive()) != S_OK ||
       value.Get().vt != VT_LPWSTR) {
     return std::nullopt;
@@ -41,12 +49,12 @@ bool ListFlow(IMMDeviceEnumerator* enumerator, EDataFlow flow,
               std::vector<SystemEndpoint>& endpoints) {
   std::string defaultId;
   {
-    ComRef<IMMDevice> device;
+    ComPtr<IMMDevice> device;
     if (enumerator->GetDefaultAudioEndpoint(flow, eConsole, device.Receive()) == S_OK && device) {
       defaultId = Identifier(device.Get());
     }
   }
-  ComRef<IMMDeviceCollection> collection;
+  ComPtr<IMMDeviceCollection> collection;
   if (enumerator->EnumAudioEndpoints(flow, DEVICE_STATEMASK_ALL, collection.Receive()) != S_OK ||
       !collection) {
     return false;
@@ -54,7 +62,7 @@ bool ListFlow(IMMDeviceEnumerator* enumerator, EDataFlow flow,
   UINT count = 0;
   if (collection->GetCount(&count) != S_OK) return false;
   for (UINT i = 0; i < count; ++i) {
-    ComRef<IMMDevice> device;
+    ComPtr<IMMDevice> device;
     if (collection->Item(i, device.Receive()) != S_OK || !device) continue;
     SystemEndpoint endpoint;
     endpoint.identifier = Identifier(device.Get());
@@ -71,13 +79,13 @@ bool ListFlow(IMMDeviceEnumerator* enumerator, EDataFlow flow,
 }  // namespace
 
 std::optional<std::vector<SystemEndpoint>> SystemEndpoints() {
-  ComInit com;
+  ScopedComInit com;
   std::optional<std::vector<SystemEndpoint>> result;
   {
-    ComRef<IMMDeviceEnumerator> enumerator;
+    ComPtr<IMMDeviceEnumerator> enumerator;
     if (CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IMMDeviceEnumerator,
-                         enumerator.ReceiveAs()) == S_OK &&
+                         ReceiveUntyped(enumerator)) == S_OK &&
         enumerator) {
       std::vector<SystemEndpoint> endpoints;
       if (ListFlow(enumerator.Get(), eRender, endpoints) &&

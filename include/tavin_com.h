@@ -1,15 +1,23 @@
-// Owners of what one call obtains from the platform: an interface reference, a task-memory
-// string, a platform string, a property value, a COM initialisation. Each releases what it
-// holds exactly once, at the end of its scope or earlier through Reset where the order of
-// releases matters. None can be copied; none hands out the address of what it holds except
-// through Receive, which requires it to be empty.
-#pragma once
+// Owners of what one call obtains from the audio platform: an interface reference, a
+// task-memory string, a platform string, a property value, a COM initialisation. Each releases
+// what it holds exactly once, at the end of its scope or earlier through Reset where the order
+// of releases matters. None can be copied; none hands out the address of what it holds except
+// through Receive, which requires it to be empty. The library, tavinmix and the tests all hold
+// platform objects through these.
+//
+// The platform is the Windows SDK on Windows (as include/tavin_windows_audio.h mends it) and the
+// simulated sound system's declarations of the same names elsewhere.
+#ifndef TAVIN_COM_H
+#define TAVIN_COM_H
+
+#if defined(_WIN32)
+#include <tavin_windows_audio.h>
+#else
+#include <tavinsim_platform.h>
+#endif
 
 #include <cassert>
 #include <utility>
-
-#include "platform/interface_ids.h"
-#include "platform/platform.h"
 
 namespace tavin {
 
@@ -54,32 +62,60 @@ class ComPtr {
   T* ptr_ = nullptr;
 };
 
-namespace detail {
-// The untyped out-parameter of the requests below; nothing else hands a holder out as void**.
+// The untyped out-parameter of a request that names its interface by identifier
+// (QueryInterface, Activate, CoCreateInstance). The identifier the caller passes must be T's;
+// the typed requests below take it from T instead and are preferred wherever T has a row.
 template <class T>
-void** ReceiveAs(ComPtr<T>& out) {
+void** ReceiveUntyped(ComPtr<T>& out) {
   return reinterpret_cast<void**>(out.Receive());
 }
-}  // namespace detail
+
+// Each interface requested by type, tied to its identifier: a request names the type it wants
+// and the identifier follows from it, so no request can name one interface and receive
+// another. Specialised once per interface below; an interface without a row does not compile.
+template <class Interface>
+struct InterfaceId;
+
+#define TAVIN_INTERFACE_ID(Interface)                   \
+  template <>                                           \
+  struct InterfaceId<Interface> {                       \
+    static const IID& Get() { return IID_##Interface; } \
+  };
+
+TAVIN_INTERFACE_ID(IMMDeviceEnumerator)
+TAVIN_INTERFACE_ID(IDeviceTopology)
+TAVIN_INTERFACE_ID(IConnector)
+TAVIN_INTERFACE_ID(IPart)
+TAVIN_INTERFACE_ID(IAudioEndpointVolume)
+TAVIN_INTERFACE_ID(IAudioVolumeLevel)
+TAVIN_INTERFACE_ID(IPerChannelDbLevel)
+TAVIN_INTERFACE_ID(IAudioBass)
+TAVIN_INTERFACE_ID(IAudioTreble)
+TAVIN_INTERFACE_ID(IAudioMidrange)
+TAVIN_INTERFACE_ID(IAudioMute)
+TAVIN_INTERFACE_ID(IAudioAutoGainControl)
+TAVIN_INTERFACE_ID(IAudioLoudness)
+
+#undef TAVIN_INTERFACE_ID
 
 // The requests that hand back an interface chosen by identifier, typed: T names the interface
 // and its identifier both. `out` must be empty; it holds the reference when the call gives
 // one. Each returns the platform's result.
 template <class T>
 HRESULT QueryInterfaceInto(IUnknown* object, ComPtr<T>& out) {
-  return object->QueryInterface(InterfaceId<T>::Get(), detail::ReceiveAs(out));
+  return object->QueryInterface(InterfaceId<T>::Get(), ReceiveUntyped(out));
 }
 
 // A control of a part (volume level, mute, tone, switch).
 template <class T>
 HRESULT ActivateOnPart(IPart* part, ComPtr<T>& out) {
-  return part->Activate(CLSCTX_ALL, InterfaceId<T>::Get(), detail::ReceiveAs(out));
+  return part->Activate(CLSCTX_ALL, InterfaceId<T>::Get(), ReceiveUntyped(out));
 }
 
 // An object of an endpoint (its device topology, its endpoint volume).
 template <class T>
 HRESULT ActivateOnEndpoint(IMMDevice* endpoint, DWORD context, ComPtr<T>& out) {
-  return endpoint->Activate(InterfaceId<T>::Get(), context, nullptr, detail::ReceiveAs(out));
+  return endpoint->Activate(InterfaceId<T>::Get(), context, nullptr, ReceiveUntyped(out));
 }
 
 // A wide string allocated by the platform in task memory (GetId, GetName).
@@ -161,3 +197,5 @@ class ScopedComInit {
 };
 
 }  // namespace tavin
+
+#endif  // TAVIN_COM_H
