@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include <tavinsound_slots.h>
+#include <tavinsound_exports.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,63 +11,107 @@
 namespace tavinmixer {
 namespace {
 
-constexpr Control Volume(const char* name, Device device, const char* label, const char* hint,
-                         GetIntFn get, SetIntFn set) {
-  return {name, device, Kind::kVolume, label, hint, get, set, nullptr, nullptr};
+// The accessors as the table of exports lists them: for each, the control it serves, whether it
+// reads or sets, and the function, typed by its argument shape. The ranges' exports
+// (GetEQRange, GetMicSliderDetails) are called by name in Read.
+struct Accessor {
+  std::string_view control;
+  bool getter;
+  GetIntFn getInt = nullptr;
+  SetIntFn setInt = nullptr;
+  GetToneFn getTone = nullptr;
+  SetToneFn setTone = nullptr;
+};
+constexpr bool IsGetter(std::string_view kind) { return kind.ends_with("_GET"); }
+constexpr Accessor Shape_STATUS(std::string_view c, std::string_view k, GetIntFn f) {
+  return {c, IsGetter(k), f};
 }
-constexpr Control Switch(const char* name, Device device, const char* label, const char* hint,
-                         GetIntFn get, SetIntFn set) {
-  return {name, device, Kind::kSwitch, label, hint, get, set, nullptr, nullptr};
+constexpr Accessor Shape_VALUE_STATUS(std::string_view c, std::string_view k, SetIntFn f) {
+  return {c, IsGetter(k), nullptr, f};
 }
-constexpr Control Tone(const char* name, const char* label, const char* hint, GetToneFn get,
-                       SetToneFn set) {
-  return {name, Device::kPlayback, Kind::kTone, label, hint, nullptr, nullptr, get, set};
+constexpr Accessor Shape_LEVEL_OUT_STATUS(std::string_view c, std::string_view k, GetToneFn f) {
+  return {c, IsGetter(k), nullptr, nullptr, f};
+}
+constexpr Accessor Shape_LEVEL_STATUS(std::string_view c, std::string_view k, SetToneFn f) {
+  return {c, IsGetter(k), nullptr, nullptr, nullptr, f};
+}
+template <typename F>
+constexpr Accessor Shape_LEVEL_RANGE_OUT(std::string_view, std::string_view, F) {
+  return {"", false};
+}
+template <typename F>
+constexpr Accessor Shape_STATUS_RANGE_OUT(std::string_view, std::string_view, F) {
+  return {"", false};
+}
+#define TAVINMIXER_ACCESSOR(name, ordinal, returns, shape, kind, slot, control) \
+  Shape_##shape(control, #kind, name),
+constexpr Accessor kAccessors[] = {TAVINSOUND_ACCESSORS(TAVINMIXER_ACCESSOR)};
+#undef TAVINMIXER_ACCESSOR
+
+// A row: its control's name in the table of exports, where it shows and what it says; its getter
+// and setter are the table's. A name without both does not build.
+constexpr Control Row(const char* name, Device device, Kind kind, const char* label,
+                      const char* hint) {
+  Control row{name, device, kind, label, hint};
+  bool get = false, set = false;
+  for (const Accessor& a : kAccessors) {
+    if (a.control != name) continue;
+    if (a.getter) {
+      get = true;
+      row.getInt = a.getInt;
+      row.getTone = a.getTone;
+    } else {
+      set = true;
+      row.setInt = a.setInt;
+      row.setTone = a.setTone;
+    }
+  }
+  const bool typed = kind == Kind::kTone ? row.getTone && row.setTone : row.getInt && row.setInt;
+  if (!get || !set || !typed) throw "no getter and setter of this shape for the control";
+  return row;
 }
 
 constexpr std::array<Control, 16> kTable{{
-    Volume("master", Device::kPlayback, text::kMasterVolume, text::kMasterVolumeHint,
-           GetMasterVolume, SetMasterVolume),
-    Switch("master-mute", Device::kPlayback, text::kMasterMute, text::kMasterMuteHint,
-           GetMasterMute, SetMasterMute),
-    Tone("bass", text::kBass, text::kBassHint, GetBass, SetBass),
-    Tone("treble", text::kTreble, text::kTrebleHint, GetTreble, SetTreble),
-    Tone("midrange", text::kMidrange, text::kMidrangeHint, GetMidRange, SetMidRange),
-    Volume("line-monitor", Device::kPlayback, text::kLineMonitor, text::kLineMonitorHint,
-           GetLinePlayBack, SetLinePlayBack),
-    Switch("line-monitor-mute", Device::kPlayback, text::kLineMonitorMute,
-           text::kLineMonitorMuteHint, GetLinePlayBackMute, SetLinePlayBackMute),
-    Volume("mic-monitor", Device::kPlayback, text::kMicMonitor, text::kMicMonitorHint,
-           GetMicPlayBack, SetMicPlayBack),
-    Switch("mic-monitor-mute", Device::kPlayback, text::kMicMonitorMute,
-           text::kMicMonitorMuteHint, GetMicPlayBackMute, SetMicPlayBackMute),
-    Volume("mic-record", Device::kMicrophone, text::kMicRecord, text::kMicRecordHint,
-           GetMicRecordVolume, SetMicRecordVolume),
-    Switch("mic-boost", Device::kMicrophone, text::kMicBoost, text::kMicBoostHint, GetMicBoost,
-           SetMicBoost),
-    {"mic-boost-level", Device::kMicrophone, Kind::kBoostLevel, text::kMicBoostLevel,
-     text::kMicBoostLevelHint, GetMicSliderBoost, SetMicSliderBoost, nullptr, nullptr},
-    Volume("line-record", Device::kLineInput, text::kLineRecord, text::kLineRecordHint,
-           GetLineRecordVolume, SetLineRecordVolume),
-    Switch("no-monitor", Device::kLineInput, text::kLineSwitch, text::kLineSwitchHint,
-           GetNoMonitor, SetNoMonitor),
-    Volume("virtual", Device::kVirtual, text::kVirtualVolume, text::kVirtualVolumeHint,
-           GetVirtualVolume, SetVirtualVolume),
-    Switch("virtual-mute", Device::kVirtual, text::kVirtualMute, text::kVirtualMuteHint,
-           GetVirtualMute, SetVirtualMute),
+    Row("master", Device::kPlayback, Kind::kVolume, text::kMasterVolume, text::kMasterVolumeHint),
+    Row("master-mute", Device::kPlayback, Kind::kSwitch, text::kMasterMute,
+        text::kMasterMuteHint),
+    Row("bass", Device::kPlayback, Kind::kTone, text::kBass, text::kBassHint),
+    Row("treble", Device::kPlayback, Kind::kTone, text::kTreble, text::kTrebleHint),
+    Row("midrange", Device::kPlayback, Kind::kTone, text::kMidrange, text::kMidrangeHint),
+    Row("line-monitor", Device::kPlayback, Kind::kVolume, text::kLineMonitor,
+        text::kLineMonitorHint),
+    Row("line-monitor-mute", Device::kPlayback, Kind::kSwitch, text::kLineMonitorMute,
+        text::kLineMonitorMuteHint),
+    Row("mic-monitor", Device::kPlayback, Kind::kVolume, text::kMicMonitor,
+        text::kMicMonitorHint),
+    Row("mic-monitor-mute", Device::kPlayback, Kind::kSwitch, text::kMicMonitorMute,
+        text::kMicMonitorMuteHint),
+    Row("mic-record", Device::kMicrophone, Kind::kVolume, text::kMicRecord,
+        text::kMicRecordHint),
+    Row("mic-boost", Device::kMicrophone, Kind::kSwitch, text::kMicBoost, text::kMicBoostHint),
+    Row("mic-boost-level", Device::kMicrophone, Kind::kBoostLevel, text::kMicBoostLevel,
+        text::kMicBoostLevelHint),
+    Row("line-record", Device::kLineInput, Kind::kVolume, text::kLineRecord,
+        text::kLineRecordHint),
+    Row("no-monitor", Device::kLineInput, Kind::kSwitch, text::kLineSwitch,
+        text::kLineSwitchHint),
+    Row("virtual", Device::kVirtual, Kind::kVolume, text::kVirtualVolume,
+        text::kVirtualVolumeHint),
+    Row("virtual-mute", Device::kVirtual, Kind::kSwitch, text::kVirtualMute,
+        text::kVirtualMuteHint),
 }};
 
-// Every slot of the library's record has its row: a control added to the slot table does not
-// build here until the window shows it.
+// Every control of the table of exports has its row: an accessor added there does not build
+// here until the window shows its control.
 constexpr bool HasRow(std::string_view name) {
   for (const Control& control : kTable) {
     if (name == control.name) return true;
   }
   return false;
 }
-#define TAVINMIXER_CHECK_ROW(slot, interface, control) \
-  static_assert(HasRow(control), "no mixer row for the control " control);
-TAVINSOUND_SOUND_CARD_SLOTS(TAVINMIXER_CHECK_ROW)
-TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVINMIXER_CHECK_ROW)
+#define TAVINMIXER_CHECK_ROW(name, ordinal, returns, shape, kind, slot, control) \
+  static_assert(HasRow(control), "no mixer row for the control " control " of " #name);
+TAVINSOUND_ACCESSORS(TAVINMIXER_CHECK_ROW)
 #undef TAVINMIXER_CHECK_ROW
 
 constexpr Range kPercentRange{0, 100, 1};
