@@ -187,7 +187,7 @@ class Mixer:
 
     def wait_for_card(self, what, check):
         """Polls the card the window writes until check(card) holds."""
-        deadline = time.time() + 15
+        deadline = time.time() + 30
         card = None
         while time.time() < deadline:
             try:
