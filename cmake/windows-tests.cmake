@@ -218,7 +218,8 @@ endfunction()
 #                                       of the reference card, the master slider, the master
 #                                       mute and the bass moved with messages, the mouse and the
 #                                       keyboard, each checked on the card; closed with restore,
-#                                       the card as it was; screenshots in
+#                                       the card as it was; at 144 DPI half as large again;
+#                                       screenshots in
 #                                       <build>/mixer-window-<arch> (tests/windows/
 #                                       mixer_window_test.py). Skipped, with the reason, where no
 #                                       display can start.
@@ -291,8 +292,9 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/mixer_window_test.py
                    --arch ${arch} --wine ${wine} --bin ${bin}
                    --out ${CMAKE_BINARY_DIR}/mixer-window-${arch})
+  # About a minute on a quiet machine; three where other builds share it.
   set_tests_properties(windows.${arch}.sim.mixer_window PROPERTIES ${common}
-    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 300
+    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 900
     ENVIRONMENT ${loader_variable}=${loader})
 
   file(GLOB capture_cards CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cards/*.json
