@@ -1,7 +1,8 @@
 // TavinSound from .NET: the 44 exports as P/Invoke declarations (NativeMethods) and a small
 // IDisposable wrapper over them (SoundCard, VirtualDevice, Devices).
 //
-//   using (var card = SoundCard.Open("Speakers", "Microphone", "Line In"))
+//   Device speakers = Devices.Playback()[0];
+//   using (var card = SoundCard.Open(speakers.Identifier, "b36eb598", null))
 //   {
 //       card.MasterVolume = 50;      // percent
 //       card.Bass = 3.5;             // decibels

@@ -1,7 +1,8 @@
 { TavinSound from Delphi and Free Pascal: the 44 exports as the library declares them, and a
-  small class over them (TTavinSoundCard, TTavinVirtualDevice, TavinPlaybackDevices).
+  small class over them (TTavinSoundCard, TTavinVirtualDevice, TavinPlaybackDevices). A device
+  is picked by a text found in its endpoint identifier (letter case ignored).
 
-    Card := TTavinSoundCard.Open('Speakers', 'Microphone', 'Line In');
+    Card := TTavinSoundCard.Open(TavinPlaybackDevices[0].Identifier, 'b36eb598', '');
     try
       Card.MasterVolume := 50;     // percent
       Card.Bass := 3.5;            // decibels

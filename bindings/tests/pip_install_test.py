@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """`pip install bindings/python` works with no package index (nothing is fetched, the build
-backend included), and the installed package finds the library named by TAVINSOUND_LIBRARY.
-Exit status 77 (skipped) where the interpreter has no pip."""
+backend included), and the installed package imports and, where TAVINSOUND_LIBRARY names the
+library, lists the endpoints through it. Exit status 77 (skipped) where the interpreter has no
+pip."""
 import os
 import subprocess
 import sys
@@ -24,13 +25,14 @@ with tempfile.TemporaryDirectory() as target:
         sys.exit(1)
     # Run from elsewhere, so that only the installed copy can be imported.
     environment = dict(os.environ, PYTHONPATH=target, PYTHONDONTWRITEBYTECODE="1")
-    use = subprocess.run(
-        [sys.executable, "-c", "import sys, tavinsound; print(tavinsound.__file__); "
-         "print(len(tavinsound.playback_devices()), 'playback endpoints')"],
-        capture_output=True, text=True, cwd=target, env=environment)
+    program = "import tavinsound; print(tavinsound.__file__)"
+    if os.environ.get("TAVINSOUND_LIBRARY"):
+        program += "; print(len(tavinsound.playback_devices()), 'playback endpoints')"
+    use = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                         cwd=target, env=environment)
     print(use.stdout + use.stderr)
     installed = use.stdout.startswith(os.path.join(target, "tavinsound"))
     if use.returncode or not installed:
-        print("FAIL - the installed package imports and lists the endpoints")
+        print("FAIL - the installed package is the one imported, and works")
         sys.exit(1)
-print("ok   - installed with no package index; the installed package lists the endpoints")
+print("ok   - installed with no package index; the installed package is the one imported")

@@ -5,18 +5,19 @@
     for device in tavinsound.playback_devices():
         print(device.index, device.name, device.identifier)
 
-    with tavinsound.open(playback="Speakers", mic="Microphone", line="Line In") as card:
+    speakers = tavinsound.playback_devices()[0]
+    with tavinsound.open(playback=speakers.identifier, mic="b36eb598") as card:
         card.master.volume = 50          # percent
         card.bass.db = 3.5               # decibels
         card.mic.boost = True
-        print(card.master.mute, card.treble.db, card.line.monitor.volume)
+        print(card.master.mute, card.treble.db, card.names.mic)
     # leaving the block closes the card and writes back what it held when it was opened
 
-A device is picked by a text found in its endpoint identifier (letter case ignored). Reading
-or setting a control raises TavinSoundError carrying the library's status (Status.NOT_OPEN,
-NO_CONTROL when the card has no such control, FAILED). The library keeps one sound card and
-one virtual device per process; this module makes its calls one at a time. The functions as
-exported are in tavinsound.flat.
+A device is picked by a text found in its endpoint identifier (letter case ignored), or
+open_defaults() takes the system's defaults. Reading or setting a control raises
+TavinSoundError carrying the library's status (Status.NOT_OPEN, NO_CONTROL when the card has no
+such control, FAILED). The library keeps one sound card and one virtual device per process;
+this module makes its calls one at a time. The functions as exported are in tavinsound.flat.
 """
 import ctypes
 import enum
