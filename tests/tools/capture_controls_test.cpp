@@ -9,7 +9,7 @@
 
 #include <tavin_com.h>
 
-#include "capture.h"
+#include "capture/capture.h"
 #include "sim_fixture.h"
 
 namespace {
