@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the Linux build, the tests, the benchmarks, the fuzz targets and
-# the bindings' tests (Mono, Free Pascal, pytest) need. Idempotent: does nothing when everything is there. Uses sudo when not run as root, and
-# waits (bounded) for the package manager's lock when another install holds it.
+# the bindings' tests (Mono, Free Pascal, pytest) need. Idempotent: does nothing when everything
+# is there. Uses sudo when not run as root, and waits (bounded) for the package manager's lock
+# when another install holds it.
 set -euo pipefail
 
 packages=(
