@@ -83,6 +83,17 @@ CS_TYPES = {("", "int"): "int", ("", "uint"): "unsigned int", ("", "double"): "d
             ("", "byte[]"): "char *", ("", "StringBuilder"): "char *"}
 
 
+def finish(b, text, declaration, unread_problem):
+    """What a source file tells besides its declarations: declarations the reader missed (a
+    pattern every declaration matches), and the name buffers' size (NameBufferSize)."""
+    unread = len(re.findall(declaration, text)) - len(b.declarations)
+    if unread:
+        b.problems.append(f"{unread} {unread_problem}")
+    size = re.search(r"\bNameBufferSize\s*=\s*(\d+)", text)
+    b.buffer_size = int(size.group(1)) if size else None
+    return b
+
+
 def top_level_split(text):
     """Splits at the commas outside parentheses."""
     parts, depth, start = [], 0, 0
@@ -114,12 +125,8 @@ def read_csharp(path):
             types.append(CS_TYPES.get((modifier, ctype), f"{modifier} {ctype}".strip()))
         b.declarations[name] = Declaration("void" if returns == "void" else
                                            CS_TYPES.get(("", returns), returns), types, problems)
-    unread = len(re.findall(r"\bstatic\s+extern\b", text)) - len(b.declarations)
-    if unread:
-        b.problems.append(f"{unread} extern declarations not read (one per DllImport attribute)")
-    size = re.search(r"\bNameBufferSize\s*=\s*(\d+)", text)
-    b.buffer_size = int(size.group(1)) if size else None
-    return b
+    return finish(b, text, r"\bstatic\s+extern\b",
+                  "extern declarations not read (one per DllImport attribute)")
 
 
 # Pascal: the external declarations of the unit.
@@ -163,12 +170,7 @@ def read_pascal(path):
             types += [ctype] * count
         result = "void" if kind.lower() == "procedure" else PAS_VALUES.get(returns.lower(), returns)
         b.declarations[name] = Declaration(result, types, problems)
-    unread = len(re.findall(r"\bexternal\s+TavinSoundLibrary\b", text)) - len(b.declarations)
-    if unread:
-        b.problems.append(f"{unread} external declarations not read")
-    size = re.search(r"\bNameBufferSize\s*=\s*(\d+)", text)
-    b.buffer_size = int(size.group(1)) if size else None
-    return b
+    return finish(b, text, r"\bexternal\s+TavinSoundLibrary\b", "external declarations not read")
 
 
 def header_buffer_size(path=HEADER):
