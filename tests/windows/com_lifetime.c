@@ -15,8 +15,7 @@
  * held (else this test would show nothing), loaded while the sound card is open, and hold no
  * object after the closes.
  *
- * One line per failure; the last line is "N passed, N failed"; the exit code is 1 on any
- * failure. */
+ * One line per failure (harness.h); the last line is "N passed, N failed". */
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -25,26 +24,21 @@
 #include <tavinsound.h>
 
 #include "accessors.h"
+#include "harness.h"
 #include "host_exports.h"
 
 #define MAX_ENDPOINTS 16
 
-static int passed;
-static int failed;
+/* A check of the current step: counted, and shown only when it fails. */
 static const char *context = "";
 
-static void check(int ok, const char *format, ...) {
-  if (ok) {
-    ++passed;
-    return;
-  }
-  ++failed;
+static void expect(int ok, const char *format, ...) {
+  char what[512];
   va_list args;
   va_start(args, format);
-  printf("FAIL - %s: ", context);
-  vprintf(format, args);
-  printf("\n");
+  vsnprintf(what, sizeof what, format, args);
   va_end(args);
+  check_quietly(ok, "%s: %s", context, what);
 }
 
 /* Whether the COM runtime holds the simulated system loaded (without taking a reference). */
@@ -72,19 +66,19 @@ static int rec_count;
 
 static void list(void) {
   int counts[2] = {-1, -1};
-  check(CALL(GetNumberPlayDevices, &counts[0]) == 0, "GetNumberPlayDevices failed");
-  check(CALL(GetNumberRecordDevices, &counts[1]) == 0, "GetNumberRecordDevices failed");
-  check(counts[0] > 0 && counts[0] <= MAX_ENDPOINTS && counts[1] > 1 &&
+  expect(CALL(GetNumberPlayDevices, &counts[0]) == 0, "GetNumberPlayDevices failed");
+  expect(CALL(GetNumberRecordDevices, &counts[1]) == 0, "GetNumberRecordDevices failed");
+  expect(counts[0] > 0 && counts[0] <= MAX_ENDPOINTS && counts[1] > 1 &&
             counts[1] <= MAX_ENDPOINTS,
         "%d playback and %d recording endpoints", counts[0], counts[1]);
   play_count = counts[0] > 0 && counts[0] <= MAX_ENDPOINTS ? counts[0] : 0;
   rec_count = counts[1] > 0 && counts[1] <= MAX_ENDPOINTS ? counts[1] : 0;
   for (int i = 0; i < play_count; ++i) {
-    check(CALL(GetPlayBackDevice, (unsigned)i, play[i].name, play[i].id) == 0,
+    expect(CALL(GetPlayBackDevice, (unsigned)i, play[i].name, play[i].id) == 0,
           "GetPlayBackDevice(%d) failed", i);
   }
   for (int i = 0; i < rec_count; ++i) {
-    check(CALL(GetRecordDevice, (unsigned)i, rec[i].name, rec[i].id) == 0,
+    expect(CALL(GetRecordDevice, (unsigned)i, rec[i].name, rec[i].id) == 0,
           "GetRecordDevice(%d) failed", i);
   }
 }
@@ -112,13 +106,13 @@ static void accessors_all(int setters, int first) {
     const int result = accessor_call(a, a->argument, a->argument, &status, &o);
     const char *wrong = accessor_disallowed(a, a->argument, result, status, &o);
     const char *name = exports[a->ordinal].name;
-    check(wrong == NULL, "%s gave %d, status %d: %s", name, result, status, wrong ? wrong : "");
+    expect(wrong == NULL, "%s gave %d, status %d: %s", name, result, status, wrong ? wrong : "");
     if (first) {
       first_status[i] = status;
-      check(status == TAVIN_STATUS_OK || status == TAVIN_STATUS_NO_CONTROL,
+      expect(status == TAVIN_STATUS_OK || status == TAVIN_STATUS_NO_CONTROL,
             "%s: status %d right after opening", name, status);
     } else {
-      check(status == first_status[i], "%s: status %d, right after opening %d", name, status,
+      expect(status == first_status[i], "%s: status %d, right after opening %d", name, status,
             first_status[i]);
     }
   }
@@ -129,41 +123,41 @@ int main(int argc, char **argv) {
   const char *library = argc > 1 ? argv[1] : "TavinSound.dll";
   HMODULE sound = LoadLibraryA(library);
   if (sound == NULL) {
-    printf("FAIL - cannot load %s\n0 passed, 1 failed\n", library);
-    return 1;
+    fail("cannot load %s", library);
+    return finish();
   }
   for (int ordinal = 1; ordinal <= EXPORT_COUNT; ++ordinal) {
     exports[ordinal].address = (void *)GetProcAddress(sound, exports[ordinal].name);
     if (exports[ordinal].address == NULL) {
-      printf("FAIL - %s has no export %s\n0 passed, 1 failed\n", library, exports[ordinal].name);
-      return 1;
+      fail("%s has no export %s", library, exports[ordinal].name);
+      return finish();
     }
   }
   char setting[32] = "";
   GetEnvironmentVariableA("TAVINSIM_UNLOAD", setting, sizeof setting);
   if (strcmp(setting, "when-idle") != 0) {
-    printf("FAIL - run with TAVINSIM_UNLOAD=when-idle\n0 passed, 1 failed\n");
-    return 1;
+    fail("run with TAVINSIM_UNLOAD=when-idle");
+    return finish();
   }
 
   context = "listing";
   list();
-  check(!server_loaded(), "the server is still loaded though nothing of it is held");
+  expect(!server_loaded(), "the server is still loaded though nothing of it is held");
 
   context = "opening by the listed identifiers";
   const char *playback = play_count > 0 ? play[0].id : "";
   const char *virtual_device = play_count > 0 ? play[play_count - 1].id : "";
   int code = CALL(OpenSoundCard, playback, recording("Mic"), recording("Line"));
-  check(code == 0, "OpenSoundCard gave %d", code);
+  expect(code == 0, "OpenSoundCard gave %d", code);
   code = CALL(OpenVirtual_1, virtual_device);
-  check(code == 0, "OpenVirtual_1 gave %d", code);
-  check(server_loaded(), "the server is not loaded while the sound card is open");
+  expect(code == 0, "OpenVirtual_1 gave %d", code);
+  expect(server_loaded(), "the server is not loaded while the sound card is open");
 
   context = "opened";
   accessors_all(0, 1);
   context = "listing while open";
   list();
-  check(server_loaded(), "the server went away while the sound card is open");
+  expect(server_loaded(), "the server went away while the sound card is open");
   context = "setting";
   accessors_all(1, 1);
   context = "listing while open";
@@ -172,28 +166,27 @@ int main(int argc, char **argv) {
   accessors_all(0, 0);
 
   context = "closing";
-  check(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
-  check(CALL(CloseVirtual_1) == 0, "CloseVirtual_1 failed");
+  expect(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
+  expect(CALL(CloseVirtual_1) == 0, "CloseVirtual_1 failed");
   list();
   /* Wine unloads a server whose DllCanUnloadNow once answered S_FALSE at an apartment's end no
    * more (it keeps a load of it): the library must only hold nothing of it now. */
-  check(server_can_unload() == S_OK, "the server still has objects held after the closes");
+  expect(server_can_unload() == S_OK, "the server still has objects held after the closes");
 
   context = "default devices";
   code = CALL(OpenDefaultDevices);
-  check(code == 0, "OpenDefaultDevices gave %d", code);
-  check(server_loaded(), "the server is not loaded while the sound card is open");
+  expect(code == 0, "OpenDefaultDevices gave %d", code);
+  expect(server_loaded(), "the server is not loaded while the sound card is open");
   int status = -555;
   const int master = CALL(GetMasterVolume, &status);
-  check(status == TAVIN_STATUS_OK && master >= 0 && master <= 100,
+  expect(status == TAVIN_STATUS_OK && master >= 0 && master <= 100,
         "GetMasterVolume gave %d, status %d", master, status);
   list();
   status = -555;
-  check(CALL(SetMasterVolume, 40, &status) == 40 && status == TAVIN_STATUS_OK,
+  expect(CALL(SetMasterVolume, 40, &status) == 40 && status == TAVIN_STATUS_OK,
         "SetMasterVolume(40) after a listing: status %d", status);
-  check(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
-  check(server_can_unload() == S_OK, "the server still has objects held after the close");
+  expect(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
+  expect(server_can_unload() == S_OK, "the server still has objects held after the close");
 
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return finish();
 }
