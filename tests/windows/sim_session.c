@@ -123,7 +123,7 @@ static void accessor(const struct Accessor *a, int argument) {
   }
   switch (a->setter ? VOLUME_SET : a->kind) {
     case TONE_GET:
-    case MIDRANGE:
+    case MIDRANGE_GET:
       say("  %s -> %d, status %d, level %.9g", call, result, status, o.level);
       break;
     case EQ_RANGE:

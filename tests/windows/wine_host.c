@@ -21,6 +21,7 @@
 
 #include <tavinsound.h>
 
+#include "accessors.h"
 #include "host_exports.h"
 
 /* ---- Checks ------------------------------------------------------------------------------ */
@@ -85,49 +86,11 @@ static void last_chars_in_case(char *out, const char *id, size_t count, int uppe
 
 /* ---- The accessors of the sound card, with fixed arguments -------------------------------- */
 
-/* One call of an accessor; returns its result and writes its status. Arguments are plain
- * in-range values: 50 percent, state on, -3 dB. */
-static int call_accessor(int ordinal, int *status) {
-  double level = 0.0;
-  int minimum = 0;
-  int maximum = 0;
-  int step = 0;
-  switch (ordinal) {
-    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
-    case ORD_SetMasterVolume: return CALL(SetMasterVolume, 50, status);
-    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
-    case ORD_SetMasterMute: return CALL(SetMasterMute, 1, status);
-    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, 50, status);
-    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, 1, status);
-    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
-    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, 50, status);
-    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, 1, status);
-    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
-    case ORD_SetMicBoost: return CALL(SetMicBoost, 1, status);
-    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
-    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
-    case ORD_SetNoMonitor: return CALL(SetNoMonitor, 1, status);
-    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
-    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
-    case ORD_SetBass: return CALL(SetBass, -3.0, status);
-    case ORD_GetBass: return CALL(GetBass, &level, status);
-    case ORD_SetTreble: return CALL(SetTreble, -3.0, status);
-    case ORD_GetTreble: return CALL(GetTreble, &level, status);
-    case ORD_SetMidRange: return CALL(SetMidRange, -3.0, status);
-    case ORD_GetMidRange: return CALL(GetMidRange, &level, status);
-    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
-    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, 50, status);
-    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
-    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, 50, status);
-    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
-    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, 50, status);
-    case ORD_SetVirtualMute: return CALL(SetVirtualMute, 1, status);
-    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
-    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
-    case ORD_GetMicSliderDetails: return CALL(GetMicSliderDetails, status, &minimum, &maximum, &step);
-    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, 6, status);
-    default: return -12345;
-  }
+/* One call of an accessor with its plain in-range argument (accessors.h: 50 percent, state on,
+ * 3 dB, 20 dB); returns its result and writes its status. */
+static int call_accessor(const struct Accessor *a, int *status) {
+  struct AccessorOutputs out;
+  return accessor_call(a, a->argument, a->argument, status, &out);
 }
 
 struct AccessorCase {
@@ -140,29 +103,38 @@ struct AccessorCase {
 static void check_accessors(const char *when, const struct AccessorCase *cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     int status = UNSET_STATUS;
-    int result = call_accessor(cases[i].ordinal, &status);
+    int result = call_accessor(accessor_of(cases[i].ordinal), &status);
     check(status == cases[i].status && result == cases[i].result,
           got("status %d, result %d", status, result), "%s: %s gives status %d, result %d", when,
           exports[cases[i].ordinal].name, cases[i].status, cases[i].result);
   }
 }
 
-#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+/* Every accessor that `picked` chooses stops before the platform with `status` (the virtual
+ * device's with 1 where the card's report 3), and the result that goes with it; one check line
+ * each. */
+static void check_stopped(const char *when, int (*picked)(const struct Accessor *), int status) {
+  for (int i = 0; i < ACCESSOR_COUNT; ++i) {
+    const struct Accessor *a = &accessors[i];
+    if (!picked(a)) continue;
+    int expected_status = a->virtual_device && status == TAVIN_STATUS_NOT_OPEN
+                              ? TAVIN_STATUS_NO_CONTROL
+                              : status;
+    int expected_result = accessor_result_without_control(a, expected_status);
+    int seen = UNSET_STATUS;
+    int result = call_accessor(a, &seen);
+    check(seen == expected_status && result == expected_result,
+          got("status %d, result %d", seen, result), "%s: %s gives status %d, result %d", when,
+          exports[a->ordinal].name, expected_status, expected_result);
+  }
+}
 
-/* The sound-card accessors whose controls live in the device topology: never found here. */
-static const struct AccessorCase kTopologyControlsMissing[] = {
-    {ORD_SetLinePlayBack, 1, 0},     {ORD_GetLinePlayBack, 1, 0},
-    {ORD_SetMicPlayBack, 1, 0},      {ORD_GetMicPlayBack, 1, 0},
-    {ORD_SetLinePlayBackMute, 1, 0}, {ORD_GetLinePlayBackMute, 1, 0},
-    {ORD_SetMicPlayBackMute, 1, 0},  {ORD_GetMicPlayBackMute, 1, 0},
-    {ORD_SetMicBoost, 1, 0},         {ORD_GetMicBoost, 1, 0},
-    {ORD_SetNoMonitor, 1, 0},        {ORD_GetNoMonitor, 1, 0},
-    {ORD_SetBass, 1, 1},             {ORD_GetBass, 1, 1},
-    {ORD_SetTreble, 1, 1},           {ORD_GetTreble, 1, 1},
-    {ORD_SetMidRange, 1, 1},         {ORD_GetMidRange, 1, 1},
-    {ORD_GetMicSliderBoost, 1, 0},   {ORD_GetMicSliderDetails, 1, 1},
-    {ORD_SetMicSliderBoost, 1, 1},
-};
+static int any_accessor(const struct Accessor *a) { return a != NULL; }
+
+/* The accessors whose controls live in the device topology, never found here. */
+static int in_topology(const struct Accessor *a) { return !a->endpoint_volume; }
+
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
 /* ---- The scenario ------------------------------------------------------------------------- */
 
@@ -194,37 +166,14 @@ static int check_exports(HMODULE dll) {
 }
 
 static void check_before_open(void) {
-  static const struct AccessorCase kNotOpen[] = {
-      {ORD_GetMasterVolume, 3, 0},     {ORD_SetMasterVolume, 3, 0},
-      {ORD_GetMasterMute, 3, 0},       {ORD_SetMasterMute, 3, 0},
-      {ORD_SetLinePlayBack, 3, 0},     {ORD_GetLinePlayBack, 3, 0},
-      {ORD_SetMicPlayBack, 3, 0},      {ORD_GetMicPlayBack, 3, 0},
-      {ORD_SetLinePlayBackMute, 3, 0}, {ORD_GetLinePlayBackMute, 3, 0},
-      {ORD_SetMicPlayBackMute, 3, 0},  {ORD_GetMicPlayBackMute, 3, 0},
-      {ORD_SetMicBoost, 3, 0},         {ORD_GetMicBoost, 3, 0},
-      {ORD_SetNoMonitor, 3, 0},        {ORD_GetNoMonitor, 3, 0},
-      {ORD_SetBass, 3, 1},             {ORD_GetBass, 3, 1},
-      {ORD_SetTreble, 3, 1},           {ORD_GetTreble, 3, 1},
-      {ORD_SetMidRange, 3, 1},         {ORD_GetMidRange, 3, 1},
-      {ORD_GetMicRecordVolume, 3, 0},  {ORD_SetMicRecordVolume, 3, 0},
-      {ORD_GetLineRecordVolume, 3, 0}, {ORD_SetLineRecordVolume, 3, 0},
-      {ORD_GetMicSliderBoost, 3, 0},   {ORD_GetMicSliderDetails, 3, 1},
-      {ORD_SetMicSliderBoost, 3, 1},
-      /* The virtual device's accessors test only their own slot. */
-      {ORD_GetVirtualVolume, 1, 0},    {ORD_SetVirtualVolume, 1, 0},
-      {ORD_GetVirtualMute, 1, 0},      {ORD_SetVirtualMute, 1, 0},
-  };
-  check_accessors("after load", kNotOpen, COUNT(kNotOpen));
-
-  double minimum = 7, maximum = 7, step = 7;
-  int result = CALL(GetEQRange, &minimum, &maximum, &step);
-  check(result == 3, got("%d", result), "after load: GetEQRange returns 3");
+  /* The virtual device's accessors test only their own slot. */
+  check_stopped("after load", any_accessor, TAVIN_STATUS_NOT_OPEN);
 
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
   check(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
-  result = CALL(CloseSoundCard, 1);
+  int result = CALL(CloseSoundCard, 1);
   check(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
 }
 
@@ -412,11 +361,7 @@ static void check_open_card(void) {
       {ORD_SetMasterVolume, 2, 50},
   };
   check_accessors("card open (no channel calls)", kChannels, COUNT(kChannels));
-  check_accessors("card open (no topology)", kTopologyControlsMissing,
-                  COUNT(kTopologyControlsMissing));
-  double minimum = 7, maximum = 7, step = 7;
-  int result = CALL(GetEQRange, &minimum, &maximum, &step);
-  check(result == 1, got("%d", result), "card open (no topology): GetEQRange returns 1");
+  check_stopped("card open (no topology)", in_topology, TAVIN_STATUS_NO_CONTROL);
 
   /* The recording volumes write and read the endpoint's master level (-100..0 dB): the
    * percent scale round trip. About half the percentages read back one lower, and which ones
@@ -440,7 +385,7 @@ static void check_open_card(void) {
   for (size_t i = 0; i < COUNT(kLevels); ++i) {
     for (int line = 0; line < 2; ++line) {
       int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
-      result = line ? CALL(SetLineRecordVolume, kLevels[i].set, &set_status)
+      int result = line ? CALL(SetLineRecordVolume, kLevels[i].set, &set_status)
                     : CALL(SetMicRecordVolume, kLevels[i].set, &set_status);
       int read = line ? CALL(GetLineRecordVolume, &get_status)
                       : CALL(GetMicRecordVolume, &get_status);

@@ -757,12 +757,12 @@ static const char *any_accessor(int ordinal) {
     case SWITCH_SET: argument = random_state(); break;
     case BOOST_SET: argument = random_boost(); break;
     case TONE_SET:
-    case MIDRANGE: level = random_level(); break;
+    case MIDRANGE_SET: level = random_level(); break;
     default: break;
   }
   if (!a->setter) {
     describe("%s", name);
-  } else if (a->kind == TONE_SET || a->kind == MIDRANGE) {
+  } else if (a->takes_level) {
     describe("%s(%g)", name, level);
   } else {
     describe("%s(%d)", name, argument);
