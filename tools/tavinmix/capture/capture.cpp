@@ -31,7 +31,6 @@ void CaptureSession::Run() {
   result_.card = std::move(card_);
 }
 
-// Takes `id` for one endpoint, part or connector; false when it is empty or taken already.
 bool CaptureSession::Claim(const std::string& id, const std::string& what) {
   if (id.empty()) {
     Problem(result_, what, "its identifier is empty: left out");
@@ -44,7 +43,6 @@ bool CaptureSession::Claim(const std::string& id, const std::string& what) {
   return true;
 }
 
-// An endpoint keeps its connection only to a connector the card holds.
 void CaptureSession::KeepResolvedConnections() {
   for (EndpointModel& endpoint : card_.endpoints) {
     if (!endpoint.connector || connectorIds_.count(*endpoint.connector) != 0) continue;

@@ -8,9 +8,7 @@
 namespace tavinmix {
 
 using tavin::ComPtr;
-using tavin::PropVariant;
 using tavin::QueryInterfaceInto;
-using tavin::ReceiveUntyped;
 using tavin::TaskString;
 
 void CaptureSession::ReadAdapterOf(const PendingConnector& pending) {

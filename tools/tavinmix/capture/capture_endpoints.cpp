@@ -27,7 +27,6 @@ const char* StateName(DWORD state) {
 using tavin::ComPtr;
 using tavin::PropVariant;
 using tavin::QueryInterfaceInto;
-using tavin::ReceiveUntyped;
 using tavin::TaskString;
 
 // The identifier of the default endpoint of a direction in one role; nothing where there is
