@@ -15,6 +15,7 @@ void Handout(Object& o) {
 }
 
 ULONG DoAddRef(Object& o) {
+  const SimLock lock;
   // An AddRef through a fully released object is a use after release; it still counts, so
   // the matching Release balances.
   if (o.handed == 0) ++g_rt.acc.callsOnReleased;
@@ -23,6 +24,7 @@ ULONG DoAddRef(Object& o) {
 }
 
 ULONG DoRelease(Object& o) {
+  const SimLock lock;
   if (o.handed == 0) {
     ++g_rt.acc.overReleases;
     return 0;
@@ -34,6 +36,7 @@ ULONG DoRelease(Object& o) {
 }
 
 HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_list<Face> faces) {
+  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
   if (Enter(o, MethodOf<IUnknown>("QueryInterface"), static_cast<std::uint32_t>(itf), &hr)) return hr;
@@ -75,6 +78,7 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::QueryInterface(REFIID iid, void** out
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("GetChannelCount"), &hr)) return hr;
   if (channels == nullptr) return E_POINTER;
@@ -85,6 +89,7 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
                                           float* stepping) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("GetLevelRange"), channel, &hr)) return hr;
   if (minLevelDB == nullptr || maxLevelDB == nullptr || stepping == nullptr) return E_POINTER;
@@ -97,6 +102,7 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevelRange(UINT channel, float* mi
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevel(UINT channel, float* levelDB) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("GetLevel"), channel, &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
@@ -107,6 +113,7 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevel(UINT channel, float* levelDB
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::SetLevel(UINT channel, float levelDB, LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("SetLevel"), channel, &hr)) return hr;
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
@@ -126,6 +133,7 @@ HRESULT STDMETHODCALLTYPE MuteControl::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioMute>("SetMute"), &hr)) return hr;
   value = mute;  // a part's mute answers S_OK whether or not the state changes
@@ -133,6 +141,7 @@ HRESULT STDMETHODCALLTYPE MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext
 }
 
 HRESULT STDMETHODCALLTYPE MuteControl::GetMute(BOOL* mute) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioMute>("GetMute"), &hr)) return hr;
   if (mute == nullptr) return E_POINTER;
@@ -147,6 +156,7 @@ HRESULT STDMETHODCALLTYPE SwitchControl<I>::QueryInterface(REFIID iid, void** ou
 
 template <class I>
 HRESULT STDMETHODCALLTYPE SwitchControl<I>::GetEnabled(BOOL* enabled) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("GetEnabled"), &hr)) return hr;
   if (enabled == nullptr) return E_POINTER;
@@ -156,6 +166,7 @@ HRESULT STDMETHODCALLTYPE SwitchControl<I>::GetEnabled(BOOL* enabled) {
 
 template <class I>
 HRESULT STDMETHODCALLTYPE SwitchControl<I>::SetEnabled(BOOL enable, LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<I>("SetEnabled"), &hr)) return hr;
   value = enable;
@@ -172,6 +183,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::QueryInterface(REFIID iid, void** out)
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -182,6 +194,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
 // Moves every channel by the same amount so that the highest lands exactly on the level; a
 // channel the move would take below the minimum stays at the minimum.
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMasterVolumeLevel"), &hr)) return hr;
   if (!InRange(range, levelDB)) return E_INVALIDARG;
@@ -201,6 +214,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::SetMasterVolumeLevel(float levelDB, LP
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMasterVolumeLevel"), &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
@@ -213,6 +227,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetChannelVolumeLevel(UINT channel, float levelDB,
                                               LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("SetChannelVolumeLevel"), channel, &hr)) return hr;
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
@@ -221,6 +236,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::SetChannelVolumeLevel(UINT channel, fl
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelVolumeLevel(UINT channel, float* levelDB) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelVolumeLevel"), channel, &hr)) return hr;
   if (levelDB == nullptr) return E_POINTER;
@@ -230,6 +246,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelVolumeLevel(UINT channel, fl
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventContext*/) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMute"), &hr)) return hr;
   const bool changed = (mute != 0) != (newMute != 0);
@@ -238,6 +255,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventC
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetMute(BOOL* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMute"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -246,6 +264,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetMute(BOOL* out) {
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IAudioEndpointVolume>("GetVolumeRange"), &hr)) return hr;
   if (minDB == nullptr || maxDB == nullptr || incrementDB == nullptr) return E_POINTER;
@@ -262,6 +281,7 @@ HRESULT STDMETHODCALLTYPE PartsList::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE PartsList::GetCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPartsList>("GetCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -270,6 +290,7 @@ HRESULT STDMETHODCALLTYPE PartsList::GetCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPartsList>("GetPart"), index, &hr)) return hr;
   if (part == nullptr) return E_POINTER;
@@ -281,6 +302,7 @@ HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
+  const SimLock lock;
   IUnknown* self = static_cast<IPart*>(this);
   if (kind == NodeKind::Part) {
     return DoQueryInterface(o, iid, out,
@@ -291,6 +313,7 @@ HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetName(LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetName"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -299,6 +322,7 @@ HRESULT STDMETHODCALLTYPE Node::GetName(LPWSTR* out) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetGlobalId(LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetGlobalId"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -306,6 +330,7 @@ HRESULT STDMETHODCALLTYPE Node::GetGlobalId(LPWSTR* out) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetControlInterfaceCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetControlInterfaceCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -314,6 +339,7 @@ HRESULT STDMETHODCALLTYPE Node::GetControlInterfaceCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterface** control) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetControlInterface"), index, &hr)) return hr;
   if (control == nullptr) return E_POINTER;
@@ -325,6 +351,7 @@ HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterfac
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetPartType"), &hr)) return hr;
   if (type == nullptr) return E_POINTER;
@@ -333,6 +360,7 @@ HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("EnumPartsIncoming"), &hr)) return hr;
   if (parts == nullptr) return E_POINTER;
@@ -343,6 +371,7 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("EnumPartsOutgoing"), &hr)) return hr;
   if (parts == nullptr) return E_POINTER;
@@ -353,6 +382,7 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetTopologyObject(IDeviceTopology** out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("GetTopologyObject"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -374,6 +404,7 @@ HRESULT HandControl(T* control, void** out) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
+  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
   if (Enter(o, MethodOf<IPart>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
@@ -399,6 +430,7 @@ HRESULT STDMETHODCALLTYPE Node::Activate(DWORD /*clsContext*/, REFIID iid, void*
 }
 
 HRESULT STDMETHODCALLTYPE Node::IsConnected(BOOL* connected) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IConnector>("IsConnected"), &hr)) return hr;
   if (connected == nullptr) return E_POINTER;
@@ -407,6 +439,7 @@ HRESULT STDMETHODCALLTYPE Node::IsConnected(BOOL* connected) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetConnectedTo(IConnector** out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IConnector>("GetConnectedTo"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -443,6 +476,7 @@ std::u16string ControlInterfaceName(Itf control) {
 // What a connector's connection is named by: the other connector's global id, or the id of the
 // device whose topology holds it.
 HRESULT ConnectedToText(Object& o, Method m, const Node* connectedTo, bool device, LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, m, &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -467,6 +501,7 @@ HRESULT STDMETHODCALLTYPE ControlInterface::QueryInterface(REFIID iid, void** ou
 }
 
 HRESULT STDMETHODCALLTYPE ControlInterface::GetName(LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IControlInterface>("GetName"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -474,6 +509,7 @@ HRESULT STDMETHODCALLTYPE ControlInterface::GetName(LPWSTR* out) {
 }
 
 HRESULT STDMETHODCALLTYPE ControlInterface::GetIID(GUID* iid) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IControlInterface>("GetIID"), &hr)) return hr;
   if (iid == nullptr) return E_POINTER;
@@ -486,6 +522,7 @@ HRESULT STDMETHODCALLTYPE Topology::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetConnectorCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IDeviceTopology>("GetConnectorCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -494,6 +531,7 @@ HRESULT STDMETHODCALLTYPE Topology::GetConnectorCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connector) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IDeviceTopology>("GetConnector"), index, &hr)) return hr;
   if (connector == nullptr) return E_POINTER;
@@ -505,6 +543,7 @@ HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connec
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunitCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IDeviceTopology>("GetSubunitCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -513,6 +552,7 @@ HRESULT STDMETHODCALLTYPE Topology::GetSubunitCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IDeviceTopology>("GetSubunit"), index, &hr)) return hr;
   if (subunit == nullptr) return E_POINTER;
@@ -524,6 +564,7 @@ HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetDeviceId(LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IDeviceTopology>("GetDeviceId"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -537,6 +578,7 @@ HRESULT STDMETHODCALLTYPE PropertyStore::QueryInterface(REFIID iid, void** out) 
 }
 
 HRESULT STDMETHODCALLTYPE PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IPropertyStore>("GetValue"), &hr)) return hr;
   if (value == nullptr) return E_POINTER;
@@ -571,6 +613,7 @@ HRESULT STDMETHODCALLTYPE Device::QueryInterface(REFIID iid, void** out) {
 
 HRESULT STDMETHODCALLTYPE Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activationParams*/,
                          void** object) {
+  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDevice>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
@@ -589,6 +632,7 @@ HRESULT STDMETHODCALLTYPE Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVAR
 }
 
 HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore** out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDevice>("OpenPropertyStore"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -600,6 +644,7 @@ HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetId(LPWSTR* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDevice>("GetId"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -607,6 +652,7 @@ HRESULT STDMETHODCALLTYPE Device::GetId(LPWSTR* out) {
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetState(DWORD* out) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDevice>("GetState"), &hr)) return hr;
   if (out == nullptr) return E_POINTER;
@@ -619,6 +665,7 @@ HRESULT STDMETHODCALLTYPE Collection::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Collection::GetCount(UINT* count) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDeviceCollection>("GetCount"), &hr)) return hr;
   if (count == nullptr) return E_POINTER;
@@ -627,6 +674,7 @@ HRESULT STDMETHODCALLTYPE Collection::GetCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE Collection::Item(UINT index, IMMDevice** device) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDeviceCollection>("Item"), index, &hr)) return hr;
   if (device == nullptr) return E_POINTER;
@@ -642,6 +690,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::QueryInterface(REFIID iid, void** out) {
 
 HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
                                        IMMDeviceCollection** devices) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDeviceEnumerator>("EnumAudioEndpoints"), &hr)) return hr;
   if (devices == nullptr) return E_POINTER;
@@ -675,6 +724,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD s
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDefaultAudioEndpoint"), &hr)) return hr;
   if (endpoint == nullptr) return E_POINTER;
@@ -689,6 +739,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ER
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDevice"), &hr)) return hr;
   if (id == nullptr || device == nullptr) return E_POINTER;

@@ -5,6 +5,7 @@
 // platform's vtable order; the methods the simulator does not model answer E_NOTIMPL.
 #pragma once
 
+#include "lock.h"
 #include "sim.h"
 
 namespace tavinsim {
@@ -33,6 +34,7 @@ HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_lis
 // A method the simulator does not model: a counted call like any other (an injected failure, a
 // replaced card and fail rules come first), then E_NOTIMPL.
 inline HRESULT NotModelled(Object& o, Method m, std::uint32_t arg = kNoArg) {
+  const SimLock lock;
   HRESULT hr;
   if (Enter(o, m, arg, &hr)) return hr;
   return E_NOTIMPL;
@@ -251,6 +253,7 @@ struct Adapter {
   std::vector<std::unique_ptr<Node>> parts;
   std::vector<std::pair<Node*, Node*>> links;
   FailMap fail;  // applies to the topology object
+  bool removed = false;  // unplugged: every object of it is gone, snapshots leave it out
 };
 
 // ---- Endpoints ------------------------------------------------------------------------------
@@ -340,7 +343,27 @@ struct Card {
   std::array<Device*, 2> defaults{};  // per flow: the default active endpoint, or null
   // EnumAudioEndpoints answers, made on first request: [flow][state mask].
   std::array<std::array<std::unique_ptr<Collection>, 16>, 3> collections;
+  // What endpoint events left behind while a caller may still hold it: the objects of an
+  // endpoint before its state changed, and the collections listed before. Freed at the next
+  // event once nothing of them is held.
+  std::vector<std::unique_ptr<Device>> goneEndpoints;
+  std::vector<std::unique_ptr<Collection>> oldCollections;
 };
+
+// The default endpoint of each flow among the endpoints active now.
+void ChooseDefaults(Card& card);
+// Connects an endpoint's own objects to each other (property store, topology, connector 0).
+void WireEndpoint(Card& card, Device& device, const FailTable* fail);
+
+// The two events of a session; "" when done, else why nothing changed.
+std::string SetEndpointState(Card& card, const char* endpointId, const char* stateName);
+std::string RemoveAdapter(Card& card, const char* adapterName);
+
+// The calls an object of a device that went away still answers: its identity and its state.
+constexpr bool AnswersWhenGone(Method m) {
+  return m == MethodOf<IUnknown>("QueryInterface") || m == MethodOf<IMMDevice>("GetId") ||
+         m == MethodOf<IMMDevice>("GetState");
+}
 
 // True when the call must stop and answer *hr.
 inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
@@ -350,9 +373,11 @@ inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
     *hr = g_rt.failHr;
     return true;
   }
-  if (o.card->retired) [[unlikely]] {
-    *hr = AUDCLNT_E_DEVICE_INVALIDATED;
-    return true;
+  if (o.card->retired || o.gone) [[unlikely]] {
+    if (o.card->retired || !AnswersWhenGone(m)) {
+      *hr = AUDCLNT_E_DEVICE_INVALIDATED;
+      return true;
+    }
   }
   if (o.fail != nullptr) [[unlikely]] {
     return o.fail->Check(m, arg, hr);

@@ -11,6 +11,8 @@ constexpr Method kCoInitialize = MethodOf(Itf::System, "CoInitialize");
 
 std::optional<std::string> StartCardFile() { return std::nullopt; }
 
+std::int64_t OutstandingStrings() { return g_rt.acc.outstandingStrings; }
+
 Observed ObservedFigures() { return {.outstandingStrings = true, .comInitDepth = true}; }
 
 }  // namespace tavinsim
@@ -26,6 +28,7 @@ extern "C" {
 // (such a thread answers 0x80010106, RPC_E_CHANGED_MODE) leaves the depth as it is; a success
 // code is answered and counts like any initialisation.
 HRESULT CoInitialize(LPVOID /*reserved*/) {
+  const SimLock lock;
   HRESULT ruled = S_OK;
   bool hasRule = false;
   try {
@@ -39,10 +42,14 @@ HRESULT CoInitialize(LPVOID /*reserved*/) {
   return hasRule ? ruled : initialised;
 }
 
-void CoUninitialize() { --g_rt.acc.comInitDepth; }
+void CoUninitialize() {
+  const SimLock lock;
+  --g_rt.acc.comInitDepth;
+}
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*clsContext*/, REFIID iid,
                          void** object) {
+  const SimLock lock;
   Card* card;
   try {
     card = &CurrentCard();
