@@ -109,7 +109,6 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/check_dll.py
                    --arch ${arch}
                    --dll ${bin}/TavinSound.dll
-                   --def ${PROJECT_SOURCE_DIR}/src/api/tavinsound.def
                    --objects ${build}/tavinsound-objects.txt
                    --symbols ${bin}/TavinSound.debug.dll
                    --max-size 153600)
@@ -215,6 +214,15 @@ endfunction()
 #                                       Linux build's tavinmix capture
 #   windows.<arch>.sim.bench_bare_side  the Windows benchmark's bare sides make the platform
 #                                       calls of their exports (tavin_bench.exe)
+#   windows.<arch>.sim.mixer_window     TavinMixer.exe on a display of its own (Xvfb): every row
+#                                       of the reference card, the master slider, the master
+#                                       mute and the bass moved with messages, the mouse and the
+#                                       keyboard, each checked on the card; closed with restore,
+#                                       the card as it was; at 144 DPI half as large again;
+#                                       screenshots in
+#                                       <build>/mixer-window-<arch> (tests/windows/
+#                                       mixer_window_test.py). Skipped, with the reason, where no
+#                                       display can start.
 function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_line)
   set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-sim-wine)
   if(probe EQUAL 77)
@@ -279,6 +287,15 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
   # The whole mixer of the card: the tone controls (only the topology gives them) among them.
   set_tests_properties(windows.${arch}.sim.tavinmix_mixer PROPERTIES
     PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
+
+  add_test(NAME windows.${arch}.sim.mixer_window
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/mixer_window_test.py
+                   --arch ${arch} --wine ${wine} --bin ${bin}
+                   --out ${CMAKE_BINARY_DIR}/mixer-window-${arch})
+  # About a minute on a quiet machine; three where other builds share it.
+  set_tests_properties(windows.${arch}.sim.mixer_window PROPERTIES ${common}
+    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 900
+    ENVIRONMENT ${loader_variable}=${loader})
 
   file(GLOB capture_cards CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cards/*.json
        ${cards_dir}/*.json ${PROJECT_SOURCE_DIR}/tests/tools/cards/*.json)

@@ -32,7 +32,7 @@ for arch in "${arches[@]}"; do
   "$root/scripts/windows-build.sh" "$arch" "$build"
 
   step "$arch: the DLL as a file" python3 "$root/tests/windows/check_dll.py" --arch "$arch" \
-    --dll "$build/bin/TavinSound.dll" --def "$root/src/api/tavinsound.def" \
+    --dll "$build/bin/TavinSound.dll" \
     --objects "$build/tavinsound-objects.txt" \
     --symbols "$build/bin/TavinSound.debug.dll" --max-size 153600
 

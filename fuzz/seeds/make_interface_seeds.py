@@ -6,14 +6,21 @@ Run from the repository root: python3 fuzz/seeds/make_interface_seeds.py
 import json
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import export_table  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "fuzz_interface")
 
 # Operations (the first byte of each call, read modulo 16).
 OPEN, OPEN_DEFAULTS, CLOSE, OPEN_VIRTUAL, CLOSE_VIRTUAL, FAIL_NTH, NAMES, LISTING, RELOAD, \
     ACCESSOR = range(10)
-INT_SETTERS = {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 33}
-DOUBLE_SETTERS = {25, 27, 29}
+# The accessors as the target numbers them: in the order of the table of the exports.
+ACCESSORS = [e for e in export_table.rows() if e.accessor]
+INDEX = {e.name: k for k, e in enumerate(ACCESSORS)}
+INT_SETTERS = {k for k, e in enumerate(ACCESSORS) if e.shape == "VALUE_STATUS"}
+DOUBLE_SETTERS = {k for k, e in enumerate(ACCESSORS) if e.shape == "LEVEL_STATUS"}
 
 with open(os.path.join(os.path.dirname(__file__), "..", "..", "cards", "reference.json")) as f:
     REFERENCE = json.load(f)
@@ -29,7 +36,8 @@ def small_int(value):
     return [2, value]  # mode 2 of Input::Int: a value below 102
 
 
-def accessor(k, value=50):
+def accessor(name_or_index, value=50):
+    k = INDEX.get(name_or_index, name_or_index)
     out = [ACCESSOR, k]
     if k in INT_SETTERS:
         out += small_int(value)
@@ -49,7 +57,7 @@ def text(name_part):
 
 def every_accessor():
     out = []
-    for k in range(34):
+    for k in range(len(ACCESSORS)):
         out += accessor(k)
     return out
 
@@ -67,12 +75,13 @@ write("reference-defaults-every-accessor",
 write("reference-open-by-ids-failure-reload",
       REF + [OPEN] + text("Speakers") + text("Microphone (Reference") + text("Line")
       + [FAIL_NTH, 3, 1, 0] + every_accessor()
-      + [OPEN_VIRTUAL] + text("Headphones") + accessor(2) + accessor(3, 80) + accessor(14)
-      + accessor(15, 1) + [RELOAD, 0] + every_accessor() + [NAMES, LISTING, 1, 0, LISTING, 0, 1, 3]
+      + [OPEN_VIRTUAL] + text("Headphones") + accessor("GetVirtualVolume") + accessor("SetVirtualVolume", 80)
+      + accessor("GetVirtualMute") + accessor("SetVirtualMute", 1) + [RELOAD, 0] + every_accessor() + [NAMES, LISTING, 1, 0, LISTING, 0, 1, 3]
       + [CLOSE_VIRTUAL, CLOSE] + small_int(1) + [0])
 
 write("reference-usb-microphone-boost-level",
-      REF + [OPEN] + [0] + text("USB") + [0] + accessor(31) + accessor(32) + accessor(33, 10)
+      REF + [OPEN] + [0] + text("USB") + [0] + accessor("GetMicSliderBoost") + accessor("GetMicSliderDetails")
+      + accessor("SetMicSliderBoost", 10)
       + [OPEN] + text("Speakers") + text("USB") + text("Line") + [FAIL_NTH, 20, 1, 4]
       + [CLOSE] + small_int(1) + [NAMES, 1])
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tavin_com.h>
+
 #include "devices/narrow.h"
-#include "platform/holders.h"
+#include "platform/platform.h"
 
 namespace tavin {
 

@@ -1,7 +1,9 @@
 // Finding an endpoint by a text within its identifier, and activating what the scans need.
 #pragma once
 
-#include "platform/holders.h"
+#include <tavin_com.h>
+
+#include "platform/platform.h"
 #include "state/sound_card_state.h"
 
 namespace tavin {

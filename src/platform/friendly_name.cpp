@@ -1,4 +1,5 @@
-#include "platform/interface_ids.h"
+#include <tavin_com.h>
+
 #include "platform/platform.h"
 
 namespace tavin {

@@ -4,7 +4,9 @@
 // failure stay stored. Every scan releases card.foundDeviceId at its end.
 #pragma once
 
-#include "platform/holders.h"
+#include <tavin_com.h>
+
+#include "platform/platform.h"
 #include "state/sound_card_state.h"
 #include "topology/walk.h"
 

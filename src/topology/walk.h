@@ -5,8 +5,10 @@
 
 #include <utility>
 
+#include <tavin_com.h>
+
 #include "devices/lookup.h"
-#include "platform/holders.h"
+#include "platform/platform.h"
 #include "state/sound_card_state.h"
 
 namespace tavin {

@@ -4,6 +4,8 @@
 #include "api_support.h"
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace apitest {
 namespace {
@@ -102,9 +104,18 @@ void ExpectOutputsOnEarlyStop(const Accessor& a, const CallResult& r) {
 
 class AccessorStatusTest : public tavintest::LibraryTest {};
 
+// The rows above are the accessors of the table of the exports, each once: an accessor added
+// to the table without its row here, or a row left behind, fails.
+TEST_F(AccessorStatusTest, EveryAccessorOfTheTableHasOneRow) {
+  std::set<std::string> rows;
+  for (const Row& row : Rows()) EXPECT_TRUE(rows.insert(row.accessor).second) << row.accessor;
+  std::set<std::string> table;
+  for (const Accessor& a : AllAccessors()) table.insert(a.name);
+  EXPECT_EQ(rows, table);
+}
+
 TEST_F(AccessorStatusTest, NothingOpenGivesNotOpenAndVirtualPairNoControlWithoutPlatformCalls) {
   LoadFull();
-  ASSERT_EQ(Rows().size(), 34u);
   for (const Row& row : Rows()) {
     const Accessor& a = FindAccessor(row.accessor);
     SCOPED_TRACE(row.accessor);

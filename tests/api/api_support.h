@@ -114,7 +114,7 @@ inline long long SwitchValue(const std::string& id, const std::string& control) 
 
 inline long long Calls() { return tavintest::ReadAccounting().calls; }
 
-// ---- The 34 accessors as uniform calls ------------------------------------------------------
+// ---- The accessors as uniform calls -----------------------------------------------------------
 // The table and its rules are shared with the fuzz target and the benchmarks
 // (tests/support/accessor_table.h); these wrappers report through GoogleTest.
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace apitest {
 namespace {
@@ -413,27 +415,31 @@ TEST_F(LevelScaleTest, SwitchStatesCrossUnchanged) {
   });
   ASSERT_EQ(OpenSoundCard(kSpeakers, kMicrophone, kLineIn), 0);
   ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
-  for (int (*get)(int*) : {GetMasterMute, GetVirtualMute, GetLinePlayBackMute, GetMicPlayBackMute,
-                           GetMicBoost, GetNoMonitor}) {
-    int status = kUntouchedStatus;
-    EXPECT_EQ(get(&status), 5);
-    EXPECT_EQ(status, 0);
+  for (const Accessor& a : AllAccessors()) {
+    if (a.kind != Kind::kSwitchGet) continue;
+    SCOPED_TRACE(a.name);
+    const CallResult r = Call(a);
+    EXPECT_EQ(r.result, 5);
+    EXPECT_EQ(r.status, 0);
   }
-  struct Setter {
-    int (*set)(int, int*);
-    const char* node;
-    const char* control;
+  // The setters of the parts' switches (an endpoint's mute setter hands its own form of the
+  // state), with the control each one writes on this card.
+  const std::map<tavinsupport::SlotId, std::pair<const char*, const char*>> kPartSwitches = {
+      {tavinsupport::SlotId::lineMonitorMute, {"line-mute", "mute"}},
+      {tavinsupport::SlotId::micMonitorMute, {"mic-mute", "mute"}},
+      {tavinsupport::SlotId::micBoostSwitch, {"mic-boost", "agc"}},
+      {tavinsupport::SlotId::lineNoMonitorSwitch, {"line-switch", "agc"}},
   };
-  for (const Setter& s : {Setter{SetLinePlayBackMute, "line-mute", "mute"},
-                          Setter{SetMicPlayBackMute, "mic-mute", "mute"},
-                          Setter{SetMicBoost, "mic-boost", "agc"},
-                          Setter{SetNoMonitor, "line-switch", "agc"}}) {
-    SCOPED_TRACE(s.node);
+  for (const Accessor& a : AllAccessors()) {
+    if (a.kind != Kind::kSwitchSet || a.failedIsNoControl) continue;
+    SCOPED_TRACE(a.name);
+    const auto where = kPartSwitches.find(a.slot);
+    ASSERT_NE(where, kPartSwitches.end()) << "a switch setter this test has no control for";
     for (int value : {-1, 0, 0x10000}) {
-      int status = kUntouchedStatus;
-      EXPECT_EQ(s.set(value, &status), 0);
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(SwitchValue(s.node, s.control), value);
+      const CallResult r = Call(a, value);
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(SwitchValue(where->second.first, where->second.second), value);
     }
   }
 }

@@ -4,19 +4,21 @@
 #include "api_support.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 namespace apitest {
 namespace {
 
 using tavin::card;
 
-// Every one of the thirteen sound-card slots: the USB microphone's boost level by the open by
-// texts, then the default devices (speakers, and the default microphone with its boost
-// switch), which keep what they do not replace.
+// Every one of the sound-card slots: the USB microphone's boost level by the open by texts,
+// then the default devices (speakers, and the default microphone with its boost switch), which
+// keep what they do not replace.
 void OpenEveryControl() {
   ASSERT_EQ(OpenSoundCard(kSpeakers, kUsbMicrophone, kLineIn), 0);
   ASSERT_EQ(OpenDefaultDevices(), 0);
-  ASSERT_EQ(tavintest::FilledSlots(), 13);
+  ASSERT_EQ(tavintest::FilledSlots(), tavinsupport::kSoundCardSlotCount);
 }
 
 // Moves every control away from the value saved at open.
@@ -38,9 +40,11 @@ void ChangeEveryControl() {
   SetMicSliderBoost(0, &s);
 }
 
-// The value of each control the restore writes, labelled with the restore step that owns it.
+// The value of each control the restore writes, labelled with the restore step that owns it
+// and the setter that step writes through.
 struct Observed {
   const char* step;
+  const char* setter;
   json value;
 };
 
@@ -50,24 +54,37 @@ std::vector<Observed> ObserveControls() {
     return Node(snapshot, id)[control]["levels"];
   };
   return {
-      {"master volume", levels(kSpeakers)},
-      {"master mute", Node(snapshot, kSpeakers)["volume"]["mute"]},
-      {"line monitor level", levels("line-vol")},
-      {"line monitor mute", Node(snapshot, "line-mute")["mute"]},
-      {"mic monitor level", levels("mic-vol")},
-      {"mic monitor mute", Node(snapshot, "mic-mute")["mute"]},
-      {"line switch", Node(snapshot, "line-switch")["agc"]},
-      {"mic boost switch", Node(snapshot, "mic-boost")["agc"]},
-      {"bass", levels("tone", "bass")},
-      {"midrange", levels("tone", "midrange")},
-      {"treble", levels("tone", "treble")},
-      {"mic record volume", levels(kMicrophone)},
-      {"line record volume", levels(kLineIn)},
-      {"boost level", levels("usb-boost")},
+      {"master volume", "SetMasterVolume", levels(kSpeakers)},
+      {"master mute", "SetMasterMute", Node(snapshot, kSpeakers)["volume"]["mute"]},
+      {"line monitor level", "SetLinePlayBack", levels("line-vol")},
+      {"line monitor mute", "SetLinePlayBackMute", Node(snapshot, "line-mute")["mute"]},
+      {"mic monitor level", "SetMicPlayBack", levels("mic-vol")},
+      {"mic monitor mute", "SetMicPlayBackMute", Node(snapshot, "mic-mute")["mute"]},
+      {"line switch", "SetNoMonitor", Node(snapshot, "line-switch")["agc"]},
+      {"mic boost switch", "SetMicBoost", Node(snapshot, "mic-boost")["agc"]},
+      {"bass", "SetBass", levels("tone", "bass")},
+      {"midrange", "SetMidRange", levels("tone", "midrange")},
+      {"treble", "SetTreble", levels("tone", "treble")},
+      {"mic record volume", "SetMicRecordVolume", levels(kMicrophone)},
+      {"line record volume", "SetLineRecordVolume", levels(kLineIn)},
+      {"boost level", "SetMicSliderBoost", levels("usb-boost")},
   };
 }
 
 class RestoreTest : public tavintest::LibraryTest {};
+
+// The controls observed here are those of every setter of the table of the exports but the
+// virtual device's: a setter added to the table without its restore step here fails.
+TEST_F(RestoreTest, EverySoundCardSetterOfTheTableIsObserved) {
+  LoadFull();
+  std::set<std::string> observed;
+  for (const Observed& o : ObserveControls()) observed.insert(o.setter);
+  std::set<std::string> setters;
+  for (const Accessor& a : AllAccessors()) {
+    if (a.takes != tavinsupport::Takes::kNothing && !a.virtualDevice) setters.insert(a.name);
+  }
+  EXPECT_EQ(observed, setters);
+}
 
 TEST_F(RestoreTest, EverySavedSettingIsWrittenBack) {
   LoadFull();

@@ -1,5 +1,5 @@
-// A host's session with libtavinsound.so, loaded with dlopen and called only through the 44
-// names it exports: list the endpoints, open them by the identifiers the listing reports,
+// A host's session with libtavinsound.so, loaded with dlopen and called only through the names
+// it exports (every row of the table of the exports): list the endpoints, open them by the identifiers the listing reports,
 // read and set every control, use the virtual device, close with restore, and find the
 // simulated system's accounting back at zero.
 #include <dlfcn.h>
@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tavinsim.h>
 #include <tavinsound.h>
+#include <tavinsound_exports.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,17 +27,10 @@ namespace {
 
 using nlohmann::json;
 
-#define TAVIN_EXPORTS(X)                                                                      \
-  X(GetMasterVolume) X(SetMasterVolume) X(GetMasterMute) X(SetMasterMute) X(OpenSoundCard)   \
-  X(CloseSoundCard) X(SetLinePlayBack) X(SetLinePlayBackMute) X(GetLinePlayBackMute)         \
-  X(SetMicPlayBack) X(SetMicPlayBackMute) X(GetMicPlayBackMute) X(SetMicBoost) X(GetMicBoost) \
-  X(GetNoMonitor) X(SetNoMonitor) X(GetLinePlayBack) X(GetMicPlayBack) X(GetEQRange)         \
-  X(SetBass) X(GetBass) X(SetTreble) X(GetTreble) X(SetMidRange) X(GetMidRange)              \
-  X(GetMicRecordVolume) X(SetMicRecordVolume) X(GetLineRecordVolume) X(SetLineRecordVolume)  \
-  X(OpenDefaultDevices) X(GetDeviceNames) X(GetNumberPlayDevices) X(GetNumberRecordDevices)  \
-  X(GetPlayBackDevice) X(GetRecordDevice) X(OpenVirtual_1) X(CloseVirtual_1)                 \
-  X(GetVirtualVolume) X(SetVirtualVolume) X(SetVirtualMute) X(GetVirtualMute)                \
-  X(GetMicSliderBoost) X(GetMicSliderDetails) X(SetMicSliderBoost)
+constexpr int kExportCount = 0
+#define TAVIN_ONE(name, ordinal, returns, shape, kind, slot, control) +1
+    TAVINSOUND_EXPORTS(TAVIN_ONE);
+#undef TAVIN_ONE
 
 #define TAVIN_SIM_FUNCTIONS(X)                                                              \
   X(TavinSim_Load) X(TavinSim_LoadFile) X(TavinSim_LoadDefault) X(TavinSim_Snapshot)        \
@@ -44,8 +38,8 @@ using nlohmann::json;
 
 // The functions as a host holds them: pointers found by name. The headers lend only the types.
 struct Library {
-#define TAVIN_MEMBER(name) decltype(&::name) name = nullptr;
-  TAVIN_EXPORTS(TAVIN_MEMBER)
+#define TAVIN_MEMBER(name, ...) decltype(&::name) name = nullptr;
+  TAVINSOUND_EXPORTS(TAVIN_MEMBER)
   TAVIN_SIM_FUNCTIONS(TAVIN_MEMBER)
 #undef TAVIN_MEMBER
   void* sound = nullptr;
@@ -62,16 +56,16 @@ const Library& Lib() {
     l.sound = dlopen(TAVIN_SOUND_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     l.sim = dlopen(TAVIN_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (l.sound == nullptr || l.sim == nullptr) return l;
-#define TAVIN_FIND_EXPORT(name)                                         \
+#define TAVIN_FIND_EXPORT(name, ...)                                       \
   l.name = reinterpret_cast<decltype(l.name)>(dlsym(l.sound, #name)); \
   if (l.name != nullptr) {                                            \
     ++l.exportsFound;                                                 \
   } else {                                                            \
     l.missing.push_back(#name);                                       \
   }
-    TAVIN_EXPORTS(TAVIN_FIND_EXPORT)
+    TAVINSOUND_EXPORTS(TAVIN_FIND_EXPORT)
 #undef TAVIN_FIND_EXPORT
-#define TAVIN_FIND_SIM(name)                                          \
+#define TAVIN_FIND_SIM(name, ...)                                        \
   l.name = reinterpret_cast<decltype(l.name)>(dlsym(l.sim, #name));   \
   if (l.name == nullptr) l.missing.push_back(#name);
     TAVIN_SIM_FUNCTIONS(TAVIN_FIND_SIM)
@@ -176,8 +170,8 @@ class HostSessionTest : public ::testing::Test {
   }
 };
 
-TEST_F(HostSessionTest, AllFortyFourExportsAreFoundByName) {
-  EXPECT_EQ(Lib().exportsFound, 44);
+TEST_F(HostSessionTest, EveryExportOfTheTableIsFoundByName) {
+  EXPECT_EQ(Lib().exportsFound, kExportCount);
   // The library runs on the very simulator the host loaded, not on a copy of its own.
   EXPECT_EQ(dlsym(Lib().sound, "TavinSim_Snapshot"), dlsym(Lib().sim, "TavinSim_Snapshot"));
 }

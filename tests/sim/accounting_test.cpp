@@ -19,7 +19,7 @@ Accounting Delta(const Accounting& before) {
 }
 
 TEST_F(AccountingTest, EveryHandedOutReferenceIsCountedUntilReleased) {
-  ComScope com;
+  ScopedComInit com;
   const Accounting start = ReadAccounting();
   IMMDeviceEnumerator* enumerator = nullptr;
   ASSERT_EQ(CreateEnumerator(&enumerator), S_OK);
@@ -48,13 +48,13 @@ TEST_F(AccountingTest, EveryHandedOutReferenceIsCountedUntilReleased) {
 }
 
 TEST_F(AccountingTest, OverReleasesAndCallsThroughReleasedObjectsAreCountedAndSurvived) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> holder;
-  ASSERT_EQ(GetDevice(enumerator.get(), reference::kSpeakers, holder.out()), S_OK);
-  Ref<IPart> masterMute;
-  ASSERT_EQ(FindPart(holder.get(), "Master Mute", masterMute.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> holder;
+  ASSERT_EQ(GetDevice(enumerator.Get(), reference::kSpeakers, holder.Receive()), S_OK);
+  ComPtr<IPart> masterMute;
+  ASSERT_EQ(FindPart(holder.Get(), "Master Mute", masterMute.Receive()), S_OK);
   IPart* part = masterMute.Detach();
   const Accounting start = ReadAccounting();
 
@@ -70,8 +70,8 @@ TEST_F(AccountingTest, OverReleasesAndCallsThroughReleasedObjectsAreCountedAndSu
   EXPECT_EQ(part->GetName(&name), S_OK);
   EXPECT_EQ(Narrow(name), "Master Mute");
   CoTaskMemFree(name);
-  Ref<IAudioMute> mute;
-  EXPECT_EQ(part->Activate(CLSCTX_ALL, IID_IAudioMute, mute.outVoid()), S_OK);
+  ComPtr<IAudioMute> mute;
+  EXPECT_EQ(part->Activate(CLSCTX_ALL, IID_IAudioMute, ReceiveUntyped(mute)), S_OK);
   delta = Delta(start);
   EXPECT_EQ(delta.callsOnReleased, 2);
   EXPECT_EQ(delta.outstandingRefs, 0);  // the mute control was handed out
@@ -87,16 +87,16 @@ TEST_F(AccountingTest, OverReleasesAndCallsThroughReleasedObjectsAreCountedAndSu
 }
 
 TEST_F(AccountingTest, StringsHandedOutAreCountedUntilFreed) {
-  ComScope com;
+  ScopedComInit com;
   const Accounting start = ReadAccounting();
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.out()), S_OK);
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.Receive()), S_OK);
   LPWSTR id = nullptr;
   ASSERT_EQ(device->GetId(&id), S_OK);
-  Ref<IPart> part;
-  ASSERT_EQ(FindPart(device.get(), "Mic Mute", part.out()), S_OK);
+  ComPtr<IPart> part;
+  ASSERT_EQ(FindPart(device.Get(), "Mic Mute", part.Receive()), S_OK);
   LPWSTR name = nullptr;
   ASSERT_EQ(part->GetName(&name), S_OK);
   BSTR allocated = SysAllocStringLen(u"abc", 3);
@@ -104,8 +104,8 @@ TEST_F(AccountingTest, StringsHandedOutAreCountedUntilFreed) {
 
   // The friendly name's string belongs to the property value: not a handed-out string, and
   // PropVariantClear frees it without touching the count.
-  Ref<IPropertyStore> store;
-  ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  ComPtr<IPropertyStore> store;
+  ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
   PROPVARIANT value;
   PropVariantInit(&value);
   ASSERT_EQ(store->GetValue(PKEY_Device_FriendlyName, &value), S_OK);
@@ -149,7 +149,7 @@ TEST_F(AccountingTest, ComDepthCountsInitialisationsNotYetUndone) {
 }
 
 TEST_F(AccountingTest, CoCreateInstanceRefusesWhatIsNotTheEnumerator) {
-  ComScope com;
+  ScopedComInit com;
   void* object = reinterpret_cast<void*>(0x1);
   const CLSID other = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
   EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
@@ -166,22 +166,23 @@ TEST_F(AccountingTest, CoCreateInstanceRefusesWhatIsNotTheEnumerator) {
 // After a load, every call through an object of the replaced card answers
 // AUDCLNT_E_DEVICE_INVALIDATED; the calls still count, and Release works as usual.
 TEST_F(AccountingTest, ObjectsOfAReplacedCardAreInvalidated) {
-  ComScope com;
+  ScopedComInit com;
   const Accounting start = ReadAccounting();
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(GetDevice(enumerator.get(), reference::kSpeakers, device.out()), S_OK);
-  Ref<IAudioEndpointVolume> volume;
-  ASSERT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
-  Ref<IPart> tone;
-  ASSERT_EQ(FindPart(device.get(), "Tone", tone.out()), S_OK);
-  Ref<IAudioBass> bass;
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
-  Ref<IPartsList> incoming;
-  ASSERT_EQ(tone->EnumPartsIncoming(incoming.out()), S_OK);
-  Ref<IMMDeviceCollection> collection;
-  ASSERT_EQ(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, collection.out()), S_OK);
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(GetDevice(enumerator.Get(), reference::kSpeakers, device.Receive()), S_OK);
+  ComPtr<IAudioEndpointVolume> volume;
+  ASSERT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
+  ComPtr<IPart> tone;
+  ASSERT_EQ(FindPart(device.Get(), "Tone", tone.Receive()), S_OK);
+  ComPtr<IAudioBass> bass;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, ReceiveUntyped(bass)), S_OK);
+  ComPtr<IPartsList> incoming;
+  ASSERT_EQ(tone->EnumPartsIncoming(incoming.Receive()), S_OK);
+  ComPtr<IMMDeviceCollection> collection;
+  ASSERT_EQ(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, collection.Receive()), S_OK);
   const long long held = Delta(start).outstandingRefs;
 
   TavinSim_LoadDefault();
@@ -189,16 +190,16 @@ TEST_F(AccountingTest, ObjectsOfAReplacedCardAreInvalidated) {
   float level = 99;
   UINT count = 99;
   LPWSTR id = nullptr;
-  Ref<IMMDevice> none;
-  Ref<IUnknown> unknown;
+  ComPtr<IMMDevice> none;
+  ComPtr<IUnknown> unknown;
   EXPECT_EQ(device->GetId(&id), kInvalidated);
-  EXPECT_EQ(device->QueryInterface(IID_IUnknown, unknown.outVoid()), kInvalidated);
+  EXPECT_EQ(device->QueryInterface(IID_IUnknown, ReceiveUntyped(unknown)), kInvalidated);
   EXPECT_EQ(volume->GetMasterVolumeLevel(&level), kInvalidated);
   EXPECT_EQ(volume->SetMasterVolumeLevel(-1.0f, nullptr), kInvalidated);
   EXPECT_EQ(bass->GetLevel(0, &level), kInvalidated);
   EXPECT_EQ(incoming->GetCount(&count), kInvalidated);
   EXPECT_EQ(collection->GetCount(&count), kInvalidated);
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, none.out()), kInvalidated);
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, none.Receive()), kInvalidated);
   EXPECT_EQ(level, 99.0f);
   EXPECT_EQ(count, 99u);
   EXPECT_EQ(id, nullptr);
@@ -220,8 +221,8 @@ TEST_F(AccountingTest, ObjectsOfAReplacedCardAreInvalidated) {
   EXPECT_EQ(delta.outstandingStrings, 0);
 
   // The new card answers as usual, and the speakers' volume was never touched.
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  ASSERT_EQ(GetDevice(enumerator.get(), reference::kSpeakers, device.out()), S_OK);
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator.Get(), reference::kSpeakers, device.Receive()), S_OK);
   EXPECT_EQ(EndpointLevel(reference::kSpeakers), -20.0f);
 }
 

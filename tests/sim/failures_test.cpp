@@ -51,35 +51,36 @@ using Failures = BalancedTest;
 
 TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
   ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> out, in, plain;
-  ASSERT_EQ(GetDevice(enumerator.get(), "out", out.out()), S_OK);
-  ASSERT_EQ(GetDevice(enumerator.get(), "in", in.out()), S_OK);
-  ASSERT_EQ(GetDevice(enumerator.get(), "plain", plain.out()), S_OK);
-  Ref<IConnector> rec;
-  ASSERT_EQ(AdapterConnectorOf(plain.get(), rec.out()), S_OK);
-  Ref<IPart> recPart, tone;
-  ASSERT_EQ(rec->QueryInterface(IID_IPart, recPart.outVoid()), S_OK);
-  ASSERT_EQ(FindPart(plain.get(), "Tone", tone.out()), S_OK);
-  Ref<IAudioVolumeLevel> volume;
-  Ref<IAudioBass> bass;
-  Ref<IAudioTreble> treble;
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, volume.outVoid()), S_OK);
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioTreble, treble.outVoid()), S_OK);
-  Ref<IAudioEndpointVolume> endpointVolume;
-  ASSERT_EQ(out->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, endpointVolume.outVoid()),
-            S_OK);
-  Ref<IPartsList> incoming;
-  ASSERT_EQ(tone->EnumPartsIncoming(incoming.out()), S_OK);
-  Ref<IDeviceTopology> adapter;
-  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> out, in, plain;
+  ASSERT_EQ(GetDevice(enumerator.Get(), "out", out.Receive()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator.Get(), "in", in.Receive()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator.Get(), "plain", plain.Receive()), S_OK);
+  ComPtr<IConnector> rec;
+  ASSERT_EQ(AdapterConnectorOf(plain.Get(), rec.Receive()), S_OK);
+  ComPtr<IPart> recPart, tone;
+  ASSERT_EQ(rec->QueryInterface(IID_IPart, ReceiveUntyped(recPart)), S_OK);
+  ASSERT_EQ(FindPart(plain.Get(), "Tone", tone.Receive()), S_OK);
+  ComPtr<IAudioVolumeLevel> volume;
+  ComPtr<IAudioBass> bass;
+  ComPtr<IAudioTreble> treble;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, ReceiveUntyped(volume)), S_OK);
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, ReceiveUntyped(bass)), S_OK);
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioTreble, ReceiveUntyped(treble)), S_OK);
+  ComPtr<IAudioEndpointVolume> endpointVolume;
+  ASSERT_EQ(
+      out->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(endpointVolume)),
+      S_OK);
+  ComPtr<IPartsList> incoming;
+  ASSERT_EQ(tone->EnumPartsIncoming(incoming.Receive()), S_OK);
+  ComPtr<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.Receive()), S_OK);
 
   float level = 0;
-  std::deque<Ref<IUnknown>> kept;  // whatever a succeeding call hands out
-  auto keep = [&]() { return kept.emplace_back().outVoid(); };
+  std::deque<ComPtr<IUnknown>> kept;  // whatever a succeeding call hands out
+  auto keep = [&]() { return ReceiveUntyped(kept.emplace_back()); };
   struct Case {
     const char* what;
     std::function<HRESULT()> call;
@@ -107,15 +108,15 @@ TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
       // A connector's own map.
       {"QueryInterface:IPart on the jack",
        [&] {
-         Ref<IConnector> jack;
-         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
+         ComPtr<IConnector> jack;
+         EXPECT_EQ(adapter->GetConnector(0, jack.Receive()), S_OK);
          return jack->QueryInterface(IID_IPart, keep());
        },
        kC},
       {"QueryInterface:IConnector on the jack",
        [&] {
-         Ref<IConnector> jack;
-         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
+         ComPtr<IConnector> jack;
+         EXPECT_EQ(adapter->GetConnector(0, jack.Receive()), S_OK);
          return jack->QueryInterface(IID_IConnector, keep());
        },
        S_OK},
@@ -124,16 +125,16 @@ TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
        [&] { return adapter->GetConnector(0, reinterpret_cast<IConnector**>(keep())); }, S_OK},
       {"endpoint topology GetConnector(0)",
        [&] {
-         Ref<IDeviceTopology> topology;
-         Ref<IMMDevice> device;
-         EXPECT_EQ(GetDevice(enumerator.get(), "out", device.out()), S_OK);
+         ComPtr<IDeviceTopology> topology;
+         ComPtr<IMMDevice> device;
+         EXPECT_EQ(GetDevice(enumerator.Get(), "out", device.Receive()), S_OK);
          // Activate:IDeviceTopology fails on "out": reach its topology through its connector.
-         Ref<IConnector> jack, endpointConnector;
-         EXPECT_EQ(adapter->GetConnector(0, jack.out()), S_OK);
-         EXPECT_EQ(jack->GetConnectedTo(endpointConnector.out()), S_OK);
-         Ref<IPart> part;
-         EXPECT_EQ(endpointConnector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
-         EXPECT_EQ(part->GetTopologyObject(topology.out()), S_OK);
+         ComPtr<IConnector> jack, endpointConnector;
+         EXPECT_EQ(adapter->GetConnector(0, jack.Receive()), S_OK);
+         EXPECT_EQ(jack->GetConnectedTo(endpointConnector.Receive()), S_OK);
+         ComPtr<IPart> part;
+         EXPECT_EQ(endpointConnector->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
+         EXPECT_EQ(part->GetTopologyObject(topology.Receive()), S_OK);
          return topology->GetConnector(0, reinterpret_cast<IConnector**>(keep()));
        },
        kC},
@@ -148,21 +149,23 @@ TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
       {"GetChannelVolumeLevel(0)", [&] { return endpointVolume->GetChannelVolumeLevel(0, &level); }, S_OK},
       {"IConnector.GetConnectedTo of the endpoint connector",
        [&] {
-         Ref<IDeviceTopology> topology;
-         Ref<IConnector> connector;
-         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
-         EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+         ComPtr<IDeviceTopology> topology;
+         ComPtr<IConnector> connector;
+         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(topology)),
+                   S_OK);
+         EXPECT_EQ(topology->GetConnector(0, connector.Receive()), S_OK);
          return connector->GetConnectedTo(reinterpret_cast<IConnector**>(keep()));
        },
        kA},
       {"GetName of the endpoint connector's part",
        [&] {
-         Ref<IDeviceTopology> topology;
-         Ref<IConnector> connector;
-         Ref<IPart> part;
-         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
-         EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
-         EXPECT_EQ(connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+         ComPtr<IDeviceTopology> topology;
+         ComPtr<IConnector> connector;
+         ComPtr<IPart> part;
+         EXPECT_EQ(in->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(topology)),
+                   S_OK);
+         EXPECT_EQ(topology->GetConnector(0, connector.Receive()), S_OK);
+         EXPECT_EQ(connector->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
          LPWSTR name;
          return part->GetName(&name);
        },
@@ -176,10 +179,10 @@ TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
        kC},
       {"IMMDeviceCollection.Item@1",
        [&] {
-         Ref<IMMDeviceCollection> all;
-         EXPECT_EQ(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, all.out()), S_OK);
-         Ref<IMMDevice> first;
-         EXPECT_EQ(all->Item(0, first.out()), S_OK);
+         ComPtr<IMMDeviceCollection> all;
+         EXPECT_EQ(enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, all.Receive()), S_OK);
+         ComPtr<IMMDevice> first;
+         EXPECT_EQ(all->Item(0, first.Receive()), S_OK);
          return all->Item(1, reinterpret_cast<IMMDevice**>(keep()));
        },
        kA},
@@ -192,11 +195,11 @@ TEST_F(Failures, EachKeyFormFailsExactlyTheCallsItNames) {
 
 TEST_F(Failures, AFailedCallWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> out;
-  ASSERT_EQ(GetDevice(enumerator.get(), "out", out.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> out;
+  ASSERT_EQ(GetDevice(enumerator.Get(), "out", out.Receive()), S_OK);
   const Accounting before = ReadAccounting();
   LPWSTR id = reinterpret_cast<LPWSTR>(0x1);
   EXPECT_EQ(out->GetId(&id), kA);
@@ -210,17 +213,17 @@ TEST_F(Failures, AFailedCallWritesNothing) {
 }
 
 TEST_F(Failures, FailNthCallCountsEveryPlatformCallButAddRefAndRelease) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Receive()), S_OK);
   const long long start = ReadAccounting().calls;
 
   // AddRef, Release, COM initialisation and the string routines are not counted.
   device->AddRef();
   device->Release();
-  ComScope nested;
+  ScopedComInit nested;
   BSTR text = SysAllocStringLen(u"x", 1);
   SysFreeString(text);
   char narrow[4];
@@ -229,20 +232,20 @@ TEST_F(Failures, FailNthCallCountsEveryPlatformCallButAddRefAndRelease) {
 
   // n = 1: the very next counted call fails, once; the failed call is counted.
   TavinSim_FailNthCall(1, static_cast<int>(kA));
-  Ref<IMMDevice> again;
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.out()), kA);
+  ComPtr<IMMDevice> again;
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.Receive()), kA);
   EXPECT_FALSE(again);
   EXPECT_EQ(ReadAccounting().calls, start + 1);
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.out()), S_OK);
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, again.Receive()), S_OK);
   again.Reset();
 
   // n = 3 skips two counted calls of any kind: QueryInterface, CoCreateInstance,
   // PropVariantToBSTR all count.
   TavinSim_FailNthCall(3, static_cast<int>(kB));
-  Ref<IUnknown> unknown;
-  EXPECT_EQ(device->QueryInterface(IID_IUnknown, unknown.outVoid()), S_OK);
-  Ref<IMMDeviceEnumerator> second;
-  EXPECT_EQ(CreateEnumerator(second.out()), S_OK);
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(device->QueryInterface(IID_IUnknown, ReceiveUntyped(unknown)), S_OK);
+  ComPtr<IMMDeviceEnumerator> second;
+  EXPECT_EQ(CreateEnumerator(second.Receive()), S_OK);
   PROPVARIANT value;
   PropVariantInit(&value);
   BSTR converted = reinterpret_cast<BSTR>(0x1);
@@ -260,28 +263,29 @@ TEST_F(Failures, FailNthCallCountsEveryPlatformCallButAddRefAndRelease) {
 }
 
 TEST_F(Failures, ALoadTurnsAPendingFailureOffAndRestartsTheCount) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   EXPECT_GT(ReadAccounting().calls, 0);
   TavinSim_FailNthCall(1, static_cast<int>(kA));
   TavinSim_LoadDefault();
   EXPECT_EQ(ReadAccounting().calls, 0);
   enumerator.Reset();
-  EXPECT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  EXPECT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   EXPECT_EQ(ReadAccounting().calls, 1);
 
   // Fail a call far ahead: the count is the same however the calls are spread over objects.
   TavinSim_FailNthCall(4, static_cast<int>(kC));
-  Ref<IMMDevice> device;
-  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.out()), S_OK);  // 1
-  Ref<IDeviceTopology> topology;
-  ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.Receive()), S_OK);  // 1
+  ComPtr<IDeviceTopology> topology;
+  ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(topology)),
+            S_OK);
   UINT count = 0;
   ASSERT_EQ(topology->GetConnectorCount(&count), S_OK);                                   // 3
-  Ref<IConnector> connector;
-  EXPECT_EQ(topology->GetConnector(0, connector.out()), kC);                              // 4
-  EXPECT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+  ComPtr<IConnector> connector;
+  EXPECT_EQ(topology->GetConnector(0, connector.Receive()), kC);                              // 4
+  EXPECT_EQ(topology->GetConnector(0, connector.Receive()), S_OK);
   EXPECT_EQ(ReadAccounting().calls, 6);
 }
 
@@ -322,30 +326,30 @@ TEST_F(Failures, KeysNameMethodsBeyondTheLibrarysToo) {
                   "fail": {"IsConnected": "0x8000FFFF", "IPart.GetControlInterface@0": "0x80004005",
                            "IControlInterface.GetIID": "0x80070001"}}]}]
   })"));
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> e;
-  ASSERT_EQ(GetDevice(enumerator.get(), "e", e.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> e;
+  ASSERT_EQ(GetDevice(enumerator.Get(), "e", e.Receive()), S_OK);
   DWORD state = 0;
   EXPECT_EQ(e->GetState(&state), kA);
   EXPECT_EQ(state, 0u);
-  Ref<IPropertyStore> store;
-  ASSERT_EQ(e->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  ComPtr<IPropertyStore> store;
+  ASSERT_EQ(e->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
   PROPERTYKEY key{};
   EXPECT_EQ(store->GetAt(2, &key), kC);
   EXPECT_EQ(store->GetAt(1, &key), E_NOTIMPL);
-  Ref<IConnector> jack;
-  ASSERT_EQ(AdapterConnectorOf(e.get(), jack.out()), S_OK);
+  ComPtr<IConnector> jack;
+  ASSERT_EQ(AdapterConnectorOf(e.Get(), jack.Receive()), S_OK);
   BOOL connected = 0;
   EXPECT_EQ(jack->IsConnected(&connected), kB);
-  Ref<IPart> part;
-  ASSERT_EQ(jack->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+  ComPtr<IPart> part;
+  ASSERT_EQ(jack->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
   IControlInterface* control = nullptr;
   EXPECT_EQ(part->GetControlInterface(0, &control), kC);
   EXPECT_EQ(control, nullptr);
-  Ref<IControlInterface> agc;
-  ASSERT_EQ(part->GetControlInterface(1, agc.out()), S_OK);
+  ComPtr<IControlInterface> agc;
+  ASSERT_EQ(part->GetControlInterface(1, agc.Receive()), S_OK);
   GUID iid{};
   EXPECT_EQ(agc->GetIID(&iid), kA) << "the entry answers by its part's map";
   LPWSTR name = nullptr;

@@ -289,11 +289,11 @@ TEST_F(Loader, AcceptsEveryValueForm) {
 }
 
 TEST_F(Loader, ARefusedLoadChangesNothing) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Receive()), S_OK);
   const std::string before = Snapshot().dump();
   TavinSim_FailNthCall(2, static_cast<int>(0x80004005u));
 

@@ -48,8 +48,8 @@ class Objects : public BalancedTest {
   void SetUp() override {
     BalancedTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
-    ASSERT_EQ(CreateEnumerator(enumerator_.out()), S_OK);
-    ASSERT_EQ(GetDevice(enumerator_.get(), "out", out_.out()), S_OK);
+    ASSERT_EQ(CreateEnumerator(enumerator_.Receive()), S_OK);
+    ASSERT_EQ(GetDevice(enumerator_.Get(), "out", out_.Receive()), S_OK);
   }
   void TearDown() override {
     out_.Reset();
@@ -57,34 +57,36 @@ class Objects : public BalancedTest {
     BalancedTest::TearDown();
   }
   template <class T>
-  void Activate(const std::string& part, const IID& iid, Ref<T>* control) {
-    Ref<IPart> found;
-    ASSERT_EQ(FindPart(out_.get(), part, found.out()), S_OK) << part;
-    ASSERT_EQ(found->Activate(CLSCTX_ALL, iid, control->outVoid()), S_OK) << part;
+  void Activate(const std::string& part, const IID& iid, ComPtr<T>* control) {
+    ComPtr<IPart> found;
+    ASSERT_EQ(FindPart(out_.Get(), part, found.Receive()), S_OK) << part;
+    ASSERT_EQ(found->Activate(CLSCTX_ALL, iid, ReceiveUntyped(*control)), S_OK) << part;
   }
   std::vector<std::string> Names(IPart* part, bool incoming) {
-    Ref<IPartsList> list;
-    EXPECT_EQ(incoming ? part->EnumPartsIncoming(list.out()) : part->EnumPartsOutgoing(list.out()),
+    ComPtr<IPartsList> list;
+    EXPECT_EQ(incoming ? part->EnumPartsIncoming(list.Receive())
+                       : part->EnumPartsOutgoing(list.Receive()),
               S_OK);
     std::vector<std::string> names;
     UINT count = 0;
     if (!list || list->GetCount(&count) != S_OK) return names;
     for (UINT i = 0; i < count; ++i) {
-      Ref<IPart> item;
-      EXPECT_EQ(list->GetPart(i, item.out()), S_OK);
-      names.push_back(PartName(item.get()));
+      ComPtr<IPart> item;
+      EXPECT_EQ(list->GetPart(i, item.Receive()), S_OK);
+      names.push_back(PartName(item.Get()));
     }
     return names;
   }
 
-  ComScope com_;
-  Ref<IMMDeviceEnumerator> enumerator_;
-  Ref<IMMDevice> out_;
+  ScopedComInit com_;
+  ComPtr<IMMDeviceEnumerator> enumerator_;
+  ComPtr<IMMDevice> out_;
 };
 
 TEST_F(Objects, EndpointVolumeMovesAllChannelsKeepingTheBalance) {
-  Ref<IAudioEndpointVolume> volume;
-  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  ComPtr<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
   float level = 0;
   ASSERT_EQ(volume->GetMasterVolumeLevel(&level), S_OK);
   EXPECT_EQ(level, -10.0f);  // the highest channel
@@ -121,8 +123,9 @@ TEST_F(Objects, EndpointVolumeMovesAllChannelsKeepingTheBalance) {
 }
 
 TEST_F(Objects, EndpointMuteAnswersSFalseWhenOnOffDoesNotChange) {
-  Ref<IAudioEndpointVolume> volume;
-  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
+  ComPtr<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
   struct Step {
     BOOL set;
     HRESULT expected;
@@ -138,12 +141,12 @@ TEST_F(Objects, EndpointMuteAnswersSFalseWhenOnOffDoesNotChange) {
 }
 
 TEST_F(Objects, PartControlsKeepExactlyWhatTheyAreGiven) {
-  Ref<IAudioVolumeLevel> vol;
-  Ref<IAudioBass> bass;
-  Ref<IAudioMidrange> midrange;
-  Ref<IAudioMute> mute;
-  Ref<IAudioAutoGainControl> agc;
-  Ref<IAudioLoudness> loudness;
+  ComPtr<IAudioVolumeLevel> vol;
+  ComPtr<IAudioBass> bass;
+  ComPtr<IAudioMidrange> midrange;
+  ComPtr<IAudioMute> mute;
+  ComPtr<IAudioAutoGainControl> agc;
+  ComPtr<IAudioLoudness> loudness;
   ASSERT_NO_FATAL_FAILURE(Activate("Vol", IID_IAudioVolumeLevel, &vol));
   ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioBass, &bass));
   ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioMidrange, &midrange));
@@ -192,56 +195,57 @@ TEST_F(Objects, PartControlsKeepExactlyWhatTheyAreGiven) {
 }
 
 TEST_F(Objects, MissingControlsAndConnectionsAnswerAsWindows) {
-  Ref<IPart> vol, cIn, nameless;
-  ASSERT_EQ(FindPart(out_.get(), "Vol", vol.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "In", cIn.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "<no name>", nameless.out()), S_OK);
-  Ref<IUnknown> none;
+  ComPtr<IPart> vol, cIn, nameless;
+  ASSERT_EQ(FindPart(out_.Get(), "Vol", vol.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "In", cIn.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "<no name>", nameless.Receive()), S_OK);
+  ComPtr<IUnknown> none;
   for (const IID* iid : {&IID_IAudioMute, &IID_IAudioBass, &IID_IAudioLoudness,
                          &IID_IPerChannelDbLevel, &IID_IPart, &IID_IMMDevice}) {
-    EXPECT_EQ(vol->Activate(CLSCTX_ALL, *iid, none.outVoid()), E_NOINTERFACE);
+    EXPECT_EQ(vol->Activate(CLSCTX_ALL, *iid, ReceiveUntyped(none)), E_NOINTERFACE);
   }
-  Ref<IPartsList> list;
-  EXPECT_EQ(cIn->EnumPartsIncoming(list.out()), E_NOTFOUND);
-  EXPECT_EQ(nameless->EnumPartsIncoming(list.out()), E_NOTFOUND);
-  Ref<IConnector> inConnector, connected;
-  ASSERT_EQ(cIn->QueryInterface(IID_IConnector, inConnector.outVoid()), S_OK);
-  EXPECT_EQ(inConnector->GetConnectedTo(connected.out()), E_NOTFOUND);
+  ComPtr<IPartsList> list;
+  EXPECT_EQ(cIn->EnumPartsIncoming(list.Receive()), E_NOTFOUND);
+  EXPECT_EQ(nameless->EnumPartsIncoming(list.Receive()), E_NOTFOUND);
+  ComPtr<IConnector> inConnector, connected;
+  ASSERT_EQ(cIn->QueryInterface(IID_IConnector, ReceiveUntyped(inConnector)), S_OK);
+  EXPECT_EQ(inConnector->GetConnectedTo(connected.Receive()), E_NOTFOUND);
   LPWSTR name = nullptr;
   EXPECT_EQ(nameless->GetName(&name), E_FAIL);
   EXPECT_EQ(name, nullptr);
 
-  Ref<IMMDevice> bare, closed;
-  ASSERT_EQ(GetDevice(enumerator_.get(), "bare", bare.out()), S_OK);
-  ASSERT_EQ(GetDevice(enumerator_.get(), "closed", closed.out()), S_OK);
-  EXPECT_EQ(bare->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, none.outVoid()),
+  ComPtr<IMMDevice> bare, closed;
+  ASSERT_EQ(GetDevice(enumerator_.Get(), "bare", bare.Receive()), S_OK);
+  ASSERT_EQ(GetDevice(enumerator_.Get(), "closed", closed.Receive()), S_OK);
+  EXPECT_EQ(bare->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(none)),
             E_NOINTERFACE);
-  EXPECT_EQ(closed->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, none.outVoid()),
+  EXPECT_EQ(closed->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(none)),
             E_NOINTERFACE);
-  EXPECT_EQ(bare->Activate(IID_IAudioMute, CLSCTX_ALL, nullptr, none.outVoid()), E_NOINTERFACE);
-  EXPECT_EQ(AdapterConnectorOf(bare.get(), connected.out()), E_NOTFOUND);
+  EXPECT_EQ(bare->Activate(IID_IAudioMute, CLSCTX_ALL, nullptr, ReceiveUntyped(none)),
+            E_NOINTERFACE);
+  EXPECT_EQ(AdapterConnectorOf(bare.Get(), connected.Receive()), E_NOTFOUND);
   EXPECT_FALSE(none);
   EXPECT_FALSE(connected);
 
   // No friendly name: the property reads as an empty value.
-  Ref<IPropertyStore> store;
-  ASSERT_EQ(bare->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  ComPtr<IPropertyStore> store;
+  ASSERT_EQ(bare->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
   PROPVARIANT value;
   PropVariantInit(&value);
   value.vt = 0x4242;
   ASSERT_EQ(store->GetValue(PKEY_Device_FriendlyName, &value), S_OK);
   EXPECT_EQ(value.vt, VT_EMPTY);
-  Ref<IPropertyStore> writable;
-  EXPECT_EQ(bare->OpenPropertyStore(2, writable.out()), static_cast<HRESULT>(0x80070005u));
+  ComPtr<IPropertyStore> writable;
+  EXPECT_EQ(bare->OpenPropertyStore(2, writable.Receive()), static_cast<HRESULT>(0x80070005u));
 
   // No active endpoint of a flow: no default.
   ASSERT_NO_FATAL_FAILURE(LoadCardText(R"({"endpoints": [
       {"id": "d", "name": "D", "flow": "capture", "state": "disabled", "default": true}]})"));
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.out()), E_NOTFOUND);
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out()), E_NOTFOUND);
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device.Receive()), E_NOTFOUND);
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Receive()), E_NOTFOUND);
 }
 
 TEST_F(Objects, DefaultFallsBackToTheFirstActiveEndpointOfTheFlow) {
@@ -251,11 +255,11 @@ TEST_F(Objects, DefaultFallsBackToTheFirstActiveEndpointOfTheFlow) {
       {"id": "c1", "name": "C1", "flow": "capture", "state": "unplugged", "default": true},
       {"id": "c2", "name": "C2", "flow": "capture"},
       {"id": "r3", "name": "R3", "flow": "render"}]})"));
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   for (auto [flow, id] : {std::pair{eRender, "r2"}, std::pair{eCapture, "c2"}}) {
-    Ref<IMMDevice> device;
-    ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(flow, eMultimedia, device.out()), S_OK);
+    ComPtr<IMMDevice> device;
+    ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(flow, eMultimedia, device.Receive()), S_OK);
     LPWSTR got = nullptr;
     ASSERT_EQ(device->GetId(&got), S_OK);
     EXPECT_EQ(Narrow(got), id);
@@ -264,23 +268,25 @@ TEST_F(Objects, DefaultFallsBackToTheFirstActiveEndpointOfTheFlow) {
 }
 
 TEST_F(Objects, QueryInterfaceAnswersEachObjectsOwnInterfaces) {
-  Ref<IPart> tone, cOut;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "Out Jack", cOut.out()), S_OK);
-  Ref<IAudioBass> bass;
-  Ref<IAudioMute> mute;
-  Ref<IAudioEndpointVolume> volume;
-  Ref<IDeviceTopology> topology;
-  Ref<IPartsList> list;
-  Ref<IPropertyStore> store;
-  Ref<IMMDeviceCollection> collection;
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
+  ComPtr<IPart> tone, cOut;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "Out Jack", cOut.Receive()), S_OK);
+  ComPtr<IAudioBass> bass;
+  ComPtr<IAudioMute> mute;
+  ComPtr<IAudioEndpointVolume> volume;
+  ComPtr<IDeviceTopology> topology;
+  ComPtr<IPartsList> list;
+  ComPtr<IPropertyStore> store;
+  ComPtr<IMMDeviceCollection> collection;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, ReceiveUntyped(bass)), S_OK);
   ASSERT_NO_FATAL_FAILURE(Activate("Switches", IID_IAudioMute, &mute));
-  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
-  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
-  ASSERT_EQ(tone->EnumPartsIncoming(list.out()), S_OK);
-  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.out()), S_OK);
-  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eAll, DEVICE_STATEMASK_ALL, collection.out()), S_OK);
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
+  ASSERT_EQ(tone->GetTopologyObject(topology.Receive()), S_OK);
+  ASSERT_EQ(tone->EnumPartsIncoming(list.Receive()), S_OK);
+  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
+  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eAll, DEVICE_STATEMASK_ALL, collection.Receive()),
+            S_OK);
 
   const IID* all[] = {&IID_IUnknown, &IID_IMMDeviceEnumerator, &IID_IMMDeviceCollection,
                       &IID_IMMDevice, &IID_IPropertyStore, &IID_IDeviceTopology, &IID_IConnector,
@@ -294,17 +300,17 @@ TEST_F(Objects, QueryInterfaceAnswersEachObjectsOwnInterfaces) {
     std::vector<const IID*> answers;
   };
   const Case cases[] = {
-      {"enumerator", enumerator_.get(), {&IID_IUnknown, &IID_IMMDeviceEnumerator}},
-      {"collection", collection.get(), {&IID_IUnknown, &IID_IMMDeviceCollection}},
-      {"device", out_.get(), {&IID_IUnknown, &IID_IMMDevice}},
-      {"property store", store.get(), {&IID_IUnknown, &IID_IPropertyStore}},
-      {"topology", topology.get(), {&IID_IUnknown, &IID_IDeviceTopology}},
-      {"part", tone.get(), {&IID_IUnknown, &IID_IPart}},
-      {"connector", cOut.get(), {&IID_IUnknown, &IID_IPart, &IID_IConnector}},
-      {"parts list", list.get(), {&IID_IUnknown, &IID_IPartsList}},
-      {"endpoint volume", volume.get(), {&IID_IUnknown, &IID_IAudioEndpointVolume}},
-      {"bass", bass.get(), {&IID_IUnknown, &IID_IPerChannelDbLevel, &IID_IAudioBass}},
-      {"mute", mute.get(), {&IID_IUnknown, &IID_IAudioMute}},
+      {"enumerator", enumerator_.Get(), {&IID_IUnknown, &IID_IMMDeviceEnumerator}},
+      {"collection", collection.Get(), {&IID_IUnknown, &IID_IMMDeviceCollection}},
+      {"device", out_.Get(), {&IID_IUnknown, &IID_IMMDevice}},
+      {"property store", store.Get(), {&IID_IUnknown, &IID_IPropertyStore}},
+      {"topology", topology.Get(), {&IID_IUnknown, &IID_IDeviceTopology}},
+      {"part", tone.Get(), {&IID_IUnknown, &IID_IPart}},
+      {"connector", cOut.Get(), {&IID_IUnknown, &IID_IPart, &IID_IConnector}},
+      {"parts list", list.Get(), {&IID_IUnknown, &IID_IPartsList}},
+      {"endpoint volume", volume.Get(), {&IID_IUnknown, &IID_IAudioEndpointVolume}},
+      {"bass", bass.Get(), {&IID_IUnknown, &IID_IPerChannelDbLevel, &IID_IAudioBass}},
+      {"mute", mute.Get(), {&IID_IUnknown, &IID_IAudioMute}},
   };
   for (const Case& c : cases) {
     for (const IID* iid : all) {
@@ -322,31 +328,34 @@ TEST_F(Objects, QueryInterfaceAnswersEachObjectsOwnInterfaces) {
     EXPECT_EQ(c.object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
   }
   // A connector's two faces are one object.
-  Ref<IConnector> connector;
-  Ref<IUnknown> a, b;
-  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, connector.outVoid()), S_OK);
-  ASSERT_EQ(cOut->QueryInterface(IID_IUnknown, a.outVoid()), S_OK);
-  ASSERT_EQ(connector->QueryInterface(IID_IUnknown, b.outVoid()), S_OK);
-  EXPECT_EQ(a.get(), b.get());
+  ComPtr<IConnector> connector;
+  ComPtr<IUnknown> a, b;
+  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, ReceiveUntyped(connector)), S_OK);
+  ASSERT_EQ(cOut->QueryInterface(IID_IUnknown, ReceiveUntyped(a)), S_OK);
+  ASSERT_EQ(connector->QueryInterface(IID_IUnknown, ReceiveUntyped(b)), S_OK);
+  EXPECT_EQ(a.Get(), b.Get());
 }
 
 TEST_F(Objects, NullOutputsAndBadIndexesWriteNothing) {
-  Ref<IPart> tone, cOut;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "Out Jack", cOut.out()), S_OK);
-  Ref<IAudioBass> bass;
-  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, bass.outVoid()), S_OK);
-  Ref<IAudioEndpointVolume> volume;
-  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
-  Ref<IDeviceTopology> topology;
-  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
-  Ref<IPartsList> list;
-  ASSERT_EQ(tone->EnumPartsIncoming(list.out()), S_OK);
-  Ref<IConnector> connector;
-  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, connector.outVoid()), S_OK);
-  Ref<IMMDeviceCollection> collection;
-  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, collection.out()), S_OK);
+  ComPtr<IPart> tone, cOut;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "Out Jack", cOut.Receive()), S_OK);
+  ComPtr<IAudioBass> bass;
+  ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioBass, ReceiveUntyped(bass)), S_OK);
+  ComPtr<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
+  ComPtr<IDeviceTopology> topology;
+  ASSERT_EQ(tone->GetTopologyObject(topology.Receive()), S_OK);
+  ComPtr<IPartsList> list;
+  ASSERT_EQ(tone->EnumPartsIncoming(list.Receive()), S_OK);
+  ComPtr<IConnector> connector;
+  ASSERT_EQ(cOut->QueryInterface(IID_IConnector, ReceiveUntyped(connector)), S_OK);
+  ComPtr<IMMDeviceCollection> collection;
+  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, collection.Receive()),
+            S_OK);
 
+  ComPtr<IMMDevice> unused;  // GetDevice's output, which a missing identifier leaves alone
   float f = 0;
   struct Case {
     const char* what;
@@ -378,7 +387,7 @@ TEST_F(Objects, NullOutputsAndBadIndexesWriteNothing) {
       {"EnumAudioEndpoints", enumerator_->EnumAudioEndpoints(eAll, 1, nullptr), E_POINTER},
       {"GetDefaultAudioEndpoint", enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, nullptr),
        E_POINTER},
-      {"GetDevice id", enumerator_->GetDevice(nullptr, out_.out()), E_POINTER},
+      {"GetDevice id", enumerator_->GetDevice(nullptr, unused.Receive()), E_POINTER},
       {"collection Item", collection->Item(0, nullptr), E_POINTER},
   };
   for (const Case& c : cases) EXPECT_EQ(c.hr, c.expected) << c.what;
@@ -398,68 +407,68 @@ TEST_F(Objects, NullOutputsAndBadIndexesWriteNothing) {
 }
 
 TEST_F(Objects, TopologiesAndConnectionsLeadBothWays) {
-  Ref<IPart> tone;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  Ref<IDeviceTopology> adapter;
-  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+  ComPtr<IPart> tone;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ComPtr<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.Receive()), S_OK);
   UINT count = 0;
   ASSERT_EQ(adapter->GetConnectorCount(&count), S_OK);
   EXPECT_EQ(count, 2u);
   std::vector<std::string> names;
   for (UINT i = 0; i < count; ++i) {
-    Ref<IConnector> connector;
-    ASSERT_EQ(adapter->GetConnector(i, connector.out()), S_OK);
-    Ref<IPart> part;
-    ASSERT_EQ(connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
-    names.push_back(PartName(part.get()));
+    ComPtr<IConnector> connector;
+    ASSERT_EQ(adapter->GetConnector(i, connector.Receive()), S_OK);
+    ComPtr<IPart> part;
+    ASSERT_EQ(connector->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
+    names.push_back(PartName(part.Get()));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"In", "Out Jack"}));
 
   // The endpoint's own topology: one connector, connected to the adapter's "Out Jack", which
   // leads back to the endpoint's connector (of the first endpoint naming it).
-  Ref<IDeviceTopology> own;
-  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, own.outVoid()), S_OK);
+  ComPtr<IDeviceTopology> own;
+  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(own)), S_OK);
   ASSERT_EQ(own->GetConnectorCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
-  Ref<IConnector> endpointConnector, jack, back;
-  EXPECT_EQ(own->GetConnector(1, endpointConnector.out()), E_INVALIDARG);
-  ASSERT_EQ(own->GetConnector(0, endpointConnector.out()), S_OK);
-  ASSERT_EQ(endpointConnector->GetConnectedTo(jack.out()), S_OK);
-  ASSERT_EQ(jack->GetConnectedTo(back.out()), S_OK);
-  EXPECT_EQ(back.get(), endpointConnector.get());
-  Ref<IPart> endpointPart;
-  ASSERT_EQ(back->QueryInterface(IID_IPart, endpointPart.outVoid()), S_OK);
-  EXPECT_EQ(PartName(endpointPart.get()), "Out");
-  Ref<IDeviceTopology> ownAgain;
-  ASSERT_EQ(endpointPart->GetTopologyObject(ownAgain.out()), S_OK);
-  EXPECT_EQ(ownAgain.get(), own.get());
-  Ref<IPartsList> list;
-  EXPECT_EQ(endpointPart->EnumPartsIncoming(list.out()), E_NOTFOUND);
-  EXPECT_EQ(endpointPart->EnumPartsOutgoing(list.out()), E_NOTFOUND);
+  ComPtr<IConnector> endpointConnector, jack, back;
+  EXPECT_EQ(own->GetConnector(1, endpointConnector.Receive()), E_INVALIDARG);
+  ASSERT_EQ(own->GetConnector(0, endpointConnector.Receive()), S_OK);
+  ASSERT_EQ(endpointConnector->GetConnectedTo(jack.Receive()), S_OK);
+  ASSERT_EQ(jack->GetConnectedTo(back.Receive()), S_OK);
+  EXPECT_EQ(back.Get(), endpointConnector.Get());
+  ComPtr<IPart> endpointPart;
+  ASSERT_EQ(back->QueryInterface(IID_IPart, ReceiveUntyped(endpointPart)), S_OK);
+  EXPECT_EQ(PartName(endpointPart.Get()), "Out");
+  ComPtr<IDeviceTopology> ownAgain;
+  ASSERT_EQ(endpointPart->GetTopologyObject(ownAgain.Receive()), S_OK);
+  EXPECT_EQ(ownAgain.Get(), own.Get());
+  ComPtr<IPartsList> list;
+  EXPECT_EQ(endpointPart->EnumPartsIncoming(list.Receive()), E_NOTFOUND);
+  EXPECT_EQ(endpointPart->EnumPartsOutgoing(list.Receive()), E_NOTFOUND);
 }
 
 TEST_F(Objects, ListsFollowLinkOrderAndLoopsStayWalkable) {
-  Ref<IPart> tone, loopA, self;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "Loop A", loopA.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "Self", self.out()), S_OK);
-  EXPECT_EQ(Names(tone.get(), true), (std::vector<std::string>{"Vol", "In"}));
-  EXPECT_EQ(Names(loopA.get(), true), (std::vector<std::string>{"Loop B", "Switches"}));
-  EXPECT_EQ(Names(loopA.get(), false), (std::vector<std::string>{"Loop B"}));
-  EXPECT_EQ(Names(self.get(), true), (std::vector<std::string>{"Self", "Loop B"}));
-  EXPECT_EQ(Names(self.get(), false), (std::vector<std::string>{"Self"}));
+  ComPtr<IPart> tone, loopA, self;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "Loop A", loopA.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "Self", self.Receive()), S_OK);
+  EXPECT_EQ(Names(tone.Get(), true), (std::vector<std::string>{"Vol", "In"}));
+  EXPECT_EQ(Names(loopA.Get(), true), (std::vector<std::string>{"Loop B", "Switches"}));
+  EXPECT_EQ(Names(loopA.Get(), false), (std::vector<std::string>{"Loop B"}));
+  EXPECT_EQ(Names(self.Get(), true), (std::vector<std::string>{"Self", "Loop B"}));
+  EXPECT_EQ(Names(self.Get(), false), (std::vector<std::string>{"Self"}));
 
   // Round and round the loop: every step answers the same parts.
-  Ref<IPart> at;
-  ASSERT_EQ(loopA->QueryInterface(IID_IPart, at.outVoid()), S_OK);
+  ComPtr<IPart> at;
+  ASSERT_EQ(loopA->QueryInterface(IID_IPart, ReceiveUntyped(at)), S_OK);
   for (int step = 0; step < 100; ++step) {
-    Ref<IPartsList> outgoing;
-    ASSERT_EQ(at->EnumPartsOutgoing(outgoing.out()), S_OK);
-    Ref<IPart> next;
-    ASSERT_EQ(outgoing->GetPart(0, next.out()), S_OK);
-    EXPECT_EQ(PartName(next.get()), step % 2 == 0 ? "Loop B" : "Loop A");
+    ComPtr<IPartsList> outgoing;
+    ASSERT_EQ(at->EnumPartsOutgoing(outgoing.Receive()), S_OK);
+    ComPtr<IPart> next;
+    ASSERT_EQ(outgoing->GetPart(0, next.Receive()), S_OK);
+    EXPECT_EQ(PartName(next.Get()), step % 2 == 0 ? "Loop B" : "Loop A");
     at.Reset();
-    *at.out() = next.Detach();
+    *at.Receive() = next.Detach();
   }
 }
 
@@ -472,31 +481,32 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
   ASSERT_EQ(out_->GetState(&state), S_OK);
   EXPECT_EQ(state, DEVICE_STATE_ACTIVE);
   EXPECT_EQ(out_->GetState(nullptr), E_POINTER);
-  Ref<IPart> tone, jackPart, inPart;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "Out Jack", jackPart.out()), S_OK);
-  ASSERT_EQ(FindPart(out_.get(), "In", inPart.out()), S_OK);
+  ComPtr<IPart> tone, jackPart, inPart;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "Out Jack", jackPart.Receive()), S_OK);
+  ASSERT_EQ(FindPart(out_.Get(), "In", inPart.Receive()), S_OK);
   PartType type = Connector;
   ASSERT_EQ(tone->GetPartType(&type), S_OK);
   EXPECT_EQ(type, Subunit);
   ASSERT_EQ(jackPart->GetPartType(&type), S_OK);
   EXPECT_EQ(type, Connector);
-  Ref<IConnector> jack, in;
-  ASSERT_EQ(jackPart->QueryInterface(IID_IConnector, jack.outVoid()), S_OK);
-  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, in.outVoid()), S_OK);
+  ComPtr<IConnector> jack, in;
+  ASSERT_EQ(jackPart->QueryInterface(IID_IConnector, ReceiveUntyped(jack)), S_OK);
+  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, ReceiveUntyped(in)), S_OK);
   BOOL connected = 0;
   ASSERT_EQ(jack->IsConnected(&connected), S_OK);
   EXPECT_EQ(connected, 1);
   ASSERT_EQ(in->IsConnected(&connected), S_OK);
   EXPECT_EQ(connected, 0);
 
-  Ref<IAudioEndpointVolume> volume;
-  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()), S_OK);
-  Ref<IDeviceTopology> topology;
-  ASSERT_EQ(tone->GetTopologyObject(topology.out()), S_OK);
-  Ref<IPropertyStore> store;
-  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.out()), S_OK);
-  Ref<IAudioBass> bass;
+  ComPtr<IAudioEndpointVolume> volume;
+  ASSERT_EQ(out_->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            S_OK);
+  ComPtr<IDeviceTopology> topology;
+  ASSERT_EQ(tone->GetTopologyObject(topology.Receive()), S_OK);
+  ComPtr<IPropertyStore> store;
+  ASSERT_EQ(out_->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
+  ComPtr<IAudioBass> bass;
   ASSERT_NO_FATAL_FAILURE(Activate("Tone", IID_IAudioBass, &bass));
   UINT number = 77;
   DWORD dword = 77;
@@ -516,7 +526,7 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
       [&] { return store->SetValue(PKEY_Device_FriendlyName, value); },
       [&] { return store->Commit(); },
       [&] { return topology->GetPartById(0, &part); },
-      [&] { return topology->GetSignalPath(tone.get(), jackPart.get(), 0, &list); },
+      [&] { return topology->GetSignalPath(tone.Get(), jackPart.Get(), 0, &list); },
       [&] { return tone->GetLocalId(&number); },
       [&] { return tone->GetSubType(&guid); },
       [&] { return tone->RegisterControlChangeCallback(IID_IAudioBass, nullptr); },
@@ -529,7 +539,7 @@ TEST_F(Objects, MethodsBeyondTheLibrarysAnswerFromTheCardOrAreNotImplemented) {
         DataFlow flow;
         return jack->GetDataFlow(&flow);
       },
-      [&] { return jack->ConnectTo(in.get()); },
+      [&] { return jack->ConnectTo(in.Get()); },
       [&] { return jack->Disconnect(); },
       [&] { return volume->RegisterControlChangeNotify(nullptr); },
       [&] { return volume->UnregisterControlChangeNotify(nullptr); },
@@ -573,18 +583,18 @@ std::string TakeText(LPWSTR text) {
 // control interfaces in the snapshot's order, where each connector leads, and the adapter's
 // name as the endpoint's interface name.
 TEST_F(Objects, ACaptureCanReadTheWholeAdapterBack) {
-  Ref<IPart> tone;
-  ASSERT_EQ(FindPart(out_.get(), "Tone", tone.out()), S_OK);
-  Ref<IDeviceTopology> adapter;
-  ASSERT_EQ(tone->GetTopologyObject(adapter.out()), S_OK);
+  ComPtr<IPart> tone;
+  ASSERT_EQ(FindPart(out_.Get(), "Tone", tone.Receive()), S_OK);
+  ComPtr<IDeviceTopology> adapter;
+  ASSERT_EQ(tone->GetTopologyObject(adapter.Receive()), S_OK);
   UINT count = 0;
   ASSERT_EQ(adapter->GetSubunitCount(&count), S_OK);
   std::vector<std::string> ids;
   for (UINT i = 0; i < count; ++i) {
-    Ref<ISubunit> subunit;
-    ASSERT_EQ(adapter->GetSubunit(i, subunit.out()), S_OK);
-    Ref<IPart> part;
-    ASSERT_EQ(subunit->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+    ComPtr<ISubunit> subunit;
+    ASSERT_EQ(adapter->GetSubunit(i, subunit.Receive()), S_OK);
+    ComPtr<IPart> part;
+    ASSERT_EQ(subunit->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
     LPWSTR id = nullptr;
     ASSERT_EQ(part->GetGlobalId(&id), S_OK);
     ids.push_back(TakeText(id));
@@ -604,8 +614,8 @@ TEST_F(Objects, ACaptureCanReadTheWholeAdapterBack) {
   const std::pair<const IID*, const char*> expected[] = {
       {&IID_IAudioBass, "Bass"}, {&IID_IAudioTreble, "Treble"}, {&IID_IAudioMidrange, "Midrange"}};
   for (UINT i = 0; i < count; ++i) {
-    Ref<IControlInterface> control;
-    ASSERT_EQ(tone->GetControlInterface(i, control.out()), S_OK);
+    ComPtr<IControlInterface> control;
+    ASSERT_EQ(tone->GetControlInterface(i, control.Receive()), S_OK);
     GUID iid{};
     ASSERT_EQ(control->GetIID(&iid), S_OK);
     EXPECT_TRUE(iid == *expected[i].first) << i;
@@ -618,28 +628,28 @@ TEST_F(Objects, ACaptureCanReadTheWholeAdapterBack) {
 
   // Connectors name what they are connected to, in both directions; an unconnected one
   // answers E_NOTFOUND and writes nothing.
-  Ref<IConnector> jack;
-  ASSERT_EQ(AdapterConnectorOf(out_.get(), jack.out()), S_OK);
+  ComPtr<IConnector> jack;
+  ASSERT_EQ(AdapterConnectorOf(out_.Get(), jack.Receive()), S_OK);
   ASSERT_EQ(jack->GetDeviceIdConnectedTo(&text), S_OK);
   EXPECT_EQ(TakeText(text), "out");
   ASSERT_EQ(jack->GetConnectorIdConnectedTo(&text), S_OK);
   EXPECT_EQ(TakeText(text), "out") << "an endpoint's connector has the endpoint's id";
-  Ref<IDeviceTopology> own;
-  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, own.outVoid()), S_OK);
+  ComPtr<IDeviceTopology> own;
+  ASSERT_EQ(out_->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(own)), S_OK);
   ASSERT_EQ(own->GetSubunitCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
   ASSERT_EQ(own->GetDeviceId(&text), S_OK);
   EXPECT_EQ(TakeText(text), "out");
-  Ref<IConnector> endpointSide;
-  ASSERT_EQ(own->GetConnector(0, endpointSide.out()), S_OK);
+  ComPtr<IConnector> endpointSide;
+  ASSERT_EQ(own->GetConnector(0, endpointSide.Receive()), S_OK);
   ASSERT_EQ(endpointSide->GetConnectorIdConnectedTo(&text), S_OK);
   EXPECT_EQ(TakeText(text), "c-out");
   ASSERT_EQ(endpointSide->GetDeviceIdConnectedTo(&text), S_OK);
   EXPECT_EQ(TakeText(text), "adapter/0");
-  Ref<IPart> inPart;
-  Ref<IConnector> in;
-  ASSERT_EQ(FindPart(out_.get(), "In", inPart.out()), S_OK);
-  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, in.outVoid()), S_OK);
+  ComPtr<IPart> inPart;
+  ComPtr<IConnector> in;
+  ASSERT_EQ(FindPart(out_.Get(), "In", inPart.Receive()), S_OK);
+  ASSERT_EQ(inPart->QueryInterface(IID_IConnector, ReceiveUntyped(in)), S_OK);
   text = nullptr;
   EXPECT_EQ(in->GetDeviceIdConnectedTo(&text), E_NOTFOUND);
   EXPECT_EQ(in->GetConnectorIdConnectedTo(&text), E_NOTFOUND);
@@ -649,10 +659,10 @@ TEST_F(Objects, ACaptureCanReadTheWholeAdapterBack) {
 
   // The endpoint's interface is the adapter it is connected to; an unconnected one has none.
   for (const auto& [id, name] : {std::pair<std::string, std::string>{"out", "A"}, {"bare", ""}}) {
-    Ref<IMMDevice> device;
-    ASSERT_EQ(GetDevice(enumerator_.get(), id, device.out()), S_OK);
-    Ref<IPropertyStore> store;
-    ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+    ComPtr<IMMDevice> device;
+    ASSERT_EQ(GetDevice(enumerator_.Get(), id, device.Receive()), S_OK);
+    ComPtr<IPropertyStore> store;
+    ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
     PROPVARIANT value;
     PropVariantInit(&value);
     ASSERT_EQ(store->GetValue(PKEY_DeviceInterface_FriendlyName, &value), S_OK);

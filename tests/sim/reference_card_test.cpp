@@ -22,9 +22,9 @@ TEST_F(ReferenceCard, BuiltInCardIsTheShippedFile) {
 }
 
 TEST_F(ReferenceCard, ListsEndpointsByFlowAndState) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   struct Case {
     EDataFlow flow;
     DWORD mask;
@@ -41,33 +41,34 @@ TEST_F(ReferenceCard, ListsEndpointsByFlowAndState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "flow " << c.flow << " mask " << c.mask);
-    Ref<IMMDeviceCollection> collection;
-    ASSERT_EQ(enumerator->EnumAudioEndpoints(c.flow, c.mask, collection.out()), S_OK);
+    ComPtr<IMMDeviceCollection> collection;
+    ASSERT_EQ(enumerator->EnumAudioEndpoints(c.flow, c.mask, collection.Receive()), S_OK);
     UINT count = 99;
     ASSERT_EQ(collection->GetCount(&count), S_OK);
     std::vector<std::string> ids;
     for (UINT i = 0; i < count; ++i) {
-      Ref<IMMDevice> device;
-      ASSERT_EQ(collection->Item(i, device.out()), S_OK);
+      ComPtr<IMMDevice> device;
+      ASSERT_EQ(collection->Item(i, device.Receive()), S_OK);
       LPWSTR id = nullptr;
       ASSERT_EQ(device->GetId(&id), S_OK);
       ids.push_back(Narrow(id));
       CoTaskMemFree(id);
     }
     EXPECT_EQ(ids, c.ids);
-    Ref<IMMDevice> past;
-    EXPECT_EQ(collection->Item(count, past.out()), E_INVALIDARG);
+    ComPtr<IMMDevice> past;
+    EXPECT_EQ(collection->Item(count, past.Receive()), E_INVALIDARG);
   }
-  Ref<IMMDeviceCollection> none;
-  EXPECT_EQ(enumerator->EnumAudioEndpoints(eRender, 0x10, none.out()), E_INVALIDARG);
-  EXPECT_EQ(enumerator->EnumAudioEndpoints(static_cast<EDataFlow>(3), 1, none.out()), E_INVALIDARG);
+  ComPtr<IMMDeviceCollection> none;
+  EXPECT_EQ(enumerator->EnumAudioEndpoints(eRender, 0x10, none.Receive()), E_INVALIDARG);
+  EXPECT_EQ(enumerator->EnumAudioEndpoints(static_cast<EDataFlow>(3), 1, none.Receive()),
+            E_INVALIDARG);
   EXPECT_FALSE(none);
 }
 
 TEST_F(ReferenceCard, DefaultsAndFriendlyNames) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   struct Case {
     EDataFlow flow;
     const char* id;
@@ -79,14 +80,14 @@ TEST_F(ReferenceCard, DefaultsAndFriendlyNames) {
   };
   for (const Case& c : cases) {
     for (ERole role : {eConsole, eMultimedia, eCommunications}) {
-      Ref<IMMDevice> device;
-      ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(c.flow, role, device.out()), S_OK);
+      ComPtr<IMMDevice> device;
+      ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(c.flow, role, device.Receive()), S_OK);
       LPWSTR id = nullptr;
       ASSERT_EQ(device->GetId(&id), S_OK);
       EXPECT_EQ(Narrow(id), c.id);
       CoTaskMemFree(id);
-      Ref<IPropertyStore> store;
-      ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+      ComPtr<IPropertyStore> store;
+      ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
       PROPVARIANT value;
       PropVariantInit(&value);
       ASSERT_EQ(store->GetValue(PKEY_Device_FriendlyName, &value), S_OK);
@@ -95,21 +96,21 @@ TEST_F(ReferenceCard, DefaultsAndFriendlyNames) {
       EXPECT_EQ(PropVariantClear(&value), S_OK);
     }
   }
-  Ref<IMMDevice> none;
-  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eAll, eConsole, none.out()), E_INVALIDARG);
-  EXPECT_EQ(GetDevice(enumerator.get(), "{0.0.0.00000000}.{nope}", none.out()), E_NOTFOUND);
+  ComPtr<IMMDevice> none;
+  EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(eAll, eConsole, none.Receive()), E_INVALIDARG);
+  EXPECT_EQ(GetDevice(enumerator.Get(), "{0.0.0.00000000}.{nope}", none.Receive()), E_NOTFOUND);
   EXPECT_FALSE(none);
   // A disabled endpoint is found by its identifier all the same.
-  Ref<IMMDevice> disabled;
-  EXPECT_EQ(GetDevice(enumerator.get(), reference::kDigitalOutput, disabled.out()), S_OK);
+  ComPtr<IMMDevice> disabled;
+  EXPECT_EQ(GetDevice(enumerator.Get(), reference::kDigitalOutput, disabled.Receive()), S_OK);
 }
 
 // Follows the signal from each endpoint's adapter connector upstream, always taking the first
 // incoming part, and names the parts met.
 TEST_F(ReferenceCard, SignalPathsUpstreamOfEachEndpoint) {
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
   struct Case {
     const char* endpoint;
     std::vector<std::string> path;
@@ -129,31 +130,31 @@ TEST_F(ReferenceCard, SignalPathsUpstreamOfEachEndpoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.endpoint);
-    Ref<IMMDevice> device;
-    ASSERT_EQ(GetDevice(enumerator.get(), c.endpoint, device.out()), S_OK);
-    Ref<IConnector> connector;
-    ASSERT_EQ(AdapterConnectorOf(device.get(), connector.out()), S_OK);
-    Ref<IPart> part;
-    ASSERT_EQ(connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+    ComPtr<IMMDevice> device;
+    ASSERT_EQ(GetDevice(enumerator.Get(), c.endpoint, device.Receive()), S_OK);
+    ComPtr<IConnector> connector;
+    ASSERT_EQ(AdapterConnectorOf(device.Get(), connector.Receive()), S_OK);
+    ComPtr<IPart> part;
+    ASSERT_EQ(connector->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
     std::vector<std::string> names;
     while (true) {
-      names.push_back(PartName(part.get()));
-      Ref<IPartsList> incoming;
-      const HRESULT hr = part->EnumPartsIncoming(incoming.out());
+      names.push_back(PartName(part.Get()));
+      ComPtr<IPartsList> incoming;
+      const HRESULT hr = part->EnumPartsIncoming(incoming.Receive());
       if (hr == E_NOTFOUND) break;
       ASSERT_EQ(hr, S_OK);
-      Ref<IPart> next;
-      ASSERT_EQ(incoming->GetPart(0, next.out()), S_OK);
+      ComPtr<IPart> next;
+      ASSERT_EQ(incoming->GetPart(0, next.Receive()), S_OK);
       part.Reset();
-      *part.out() = next.Detach();
+      *part.Receive() = next.Detach();
     }
     EXPECT_EQ(names, c.path);
   }
   // The disabled endpoint has no connection.
-  Ref<IMMDevice> digital;
-  ASSERT_EQ(GetDevice(enumerator.get(), reference::kDigitalOutput, digital.out()), S_OK);
-  Ref<IConnector> nothing;
-  EXPECT_EQ(AdapterConnectorOf(digital.get(), nothing.out()), E_NOTFOUND);
+  ComPtr<IMMDevice> digital;
+  ASSERT_EQ(GetDevice(enumerator.Get(), reference::kDigitalOutput, digital.Receive()), S_OK);
+  ComPtr<IConnector> nothing;
+  EXPECT_EQ(AdapterConnectorOf(digital.Get(), nothing.Receive()), E_NOTFOUND);
 }
 
 TEST_F(ReferenceCard, ControlsOfTheToneAndBoostParts) {

@@ -1,39 +1,21 @@
-// Small helpers for the simulator's own tests: holders that release what a call handed out,
-// and shortcuts to reach endpoints and parts of the loaded card.
+// Small helpers for the simulator's own tests: the holders that release what a call handed
+// out, and shortcuts to reach endpoints and parts of the loaded card.
 #pragma once
 
-#include <tavinsim_platform.h>
+#include <tavin_com.h>
 
 #include "sim_fixture.h"
 
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace simtest {
 
-// One reference, released at the end of the scope. Tests that count references use Reset.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { Reset(); }
-  T* operator->() const { return ptr_; }
-  T* get() const { return ptr_; }
-  T** out() { return &ptr_; }
-  void** outVoid() { return reinterpret_cast<void**>(&ptr_); }
-  explicit operator bool() const { return ptr_ != nullptr; }
-  void Reset() {
-    if (ptr_ != nullptr) std::exchange(ptr_, nullptr)->Release();
-  }
-  T* Detach() { return std::exchange(ptr_, nullptr); }
-
- private:
-  T* ptr_ = nullptr;
-};
+using tavin::ComPtr;
+using tavin::ReceiveUntyped;
+using tavin::ScopedComInit;
+using tavin::TaskString;
 
 // A test that must leave the accounting as it found it: no reference, string or COM
 // initialisation left over, nothing released twice or used after release.
@@ -53,15 +35,6 @@ class BalancedTest : public SimTest {
     SimTest::TearDown();
   }
   Accounting before_;
-};
-
-// COM initialised for the test's scope.
-class ComScope {
- public:
-  ComScope() { (void)CoInitialize(nullptr); }
-  ~ComScope() { CoUninitialize(); }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
 };
 
 inline std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -85,28 +58,26 @@ inline HRESULT GetDevice(IMMDeviceEnumerator* enumerator, const std::string& id,
 
 // The adapter connector an endpoint's connector 0 is connected to.
 inline HRESULT AdapterConnectorOf(IMMDevice* device, IConnector** out) {
-  Ref<IDeviceTopology> topology;
-  HRESULT hr = device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid());
+  ComPtr<IDeviceTopology> topology;
+  HRESULT hr = tavin::ActivateOnEndpoint(device, CLSCTX_ALL, topology);
   if (hr != S_OK) return hr;
-  Ref<IConnector> own;
-  hr = topology->GetConnector(0, own.out());
+  ComPtr<IConnector> own;
+  hr = topology->GetConnector(0, own.Receive());
   if (hr != S_OK) return hr;
   return own->GetConnectedTo(out);
 }
 
 inline std::string PartName(IPart* part) {
-  LPWSTR name = nullptr;
-  if (part->GetName(&name) != S_OK) return "<no name>";
-  std::string text = Narrow(name);
-  CoTaskMemFree(name);
-  return text;
+  TaskString name;
+  if (part->GetName(name.Receive()) != S_OK) return "<no name>";
+  return Narrow(name.Get());
 }
 
 // Finds the part or connector named `name` in the adapter topology that `device` is connected
 // to, walking links both ways from the adapter connector. E_NOTFOUND when there is none.
 inline HRESULT FindPart(IMMDevice* device, const std::string& name, IPart** out) {
-  Ref<IConnector> connector;
-  HRESULT hr = AdapterConnectorOf(device, connector.out());
+  ComPtr<IConnector> connector;
+  HRESULT hr = AdapterConnectorOf(device, connector.Receive());
   if (hr != S_OK) return hr;
   std::vector<IPart*> queue;  // each holds one reference
   hr = connector->QueryInterface(IID_IPart, reinterpret_cast<void**>(&queue.emplace_back()));
@@ -123,9 +94,9 @@ inline HRESULT FindPart(IMMDevice* device, const std::string& name, IPart** out)
     }
     if (seen.insert(partName).second) {
       for (int direction = 0; direction < 2; ++direction) {
-        Ref<IPartsList> list;
-        if ((direction == 0 ? part->EnumPartsIncoming(list.out())
-                            : part->EnumPartsOutgoing(list.out())) != S_OK) {
+        ComPtr<IPartsList> list;
+        if ((direction == 0 ? part->EnumPartsIncoming(list.Receive())
+                            : part->EnumPartsOutgoing(list.Receive())) != S_OK) {
           continue;
         }
         UINT count = 0;

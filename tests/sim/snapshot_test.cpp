@@ -27,20 +27,21 @@ void ExpectRoundTrip() {
 
 TEST_F(SnapshotTest, ReferenceCardRoundTripsAfterChanges) {
   {
-    ComScope com;
-    Ref<IMMDeviceEnumerator> enumerator;
-    ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-    Ref<IMMDevice> speakers;
-    ASSERT_EQ(GetDevice(enumerator.get(), reference::kSpeakers, speakers.out()), S_OK);
-    Ref<IAudioEndpointVolume> volume;
-    ASSERT_EQ(speakers->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()),
-              S_OK);
+    ScopedComInit com;
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+    ComPtr<IMMDevice> speakers;
+    ASSERT_EQ(GetDevice(enumerator.Get(), reference::kSpeakers, speakers.Receive()), S_OK);
+    ComPtr<IAudioEndpointVolume> volume;
+    ASSERT_EQ(
+        speakers->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+        S_OK);
     ASSERT_EQ(volume->SetChannelVolumeLevel(1, -0.1f, nullptr), S_OK);
     ASSERT_EQ(volume->SetMute(-5, nullptr), S_OK);
-    Ref<IPart> tone;
-    ASSERT_EQ(FindPart(speakers.get(), "Tone", tone.out()), S_OK);
-    Ref<IAudioTreble> treble;
-    ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioTreble, treble.outVoid()), S_OK);
+    ComPtr<IPart> tone;
+    ASSERT_EQ(FindPart(speakers.Get(), "Tone", tone.Receive()), S_OK);
+    ComPtr<IAudioTreble> treble;
+    ASSERT_EQ(tone->Activate(CLSCTX_ALL, IID_IAudioTreble, ReceiveUntyped(treble)), S_OK);
     ASSERT_EQ(treble->SetLevel(0, 1.0f / 3.0f, nullptr), S_OK);
   }
   ASSERT_NO_FATAL_FAILURE(ExpectRoundTrip());

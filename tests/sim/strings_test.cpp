@@ -137,22 +137,22 @@ TEST_F(Strings, CardNamesArriveAsUtf16) {
     "endpoints": [{"id": "caf\u00e9-\ud83d\ude00", "name": "Caf\u00e9 \u2122 \ud83d\ude00",
                    "flow": "render", "connector": "j"}],
     "adapters": [{"name": "A", "connectors": [{"id": "j", "name": "Jack \u00e9"}]}]})"));
-  ComScope com;
-  Ref<IMMDeviceEnumerator> enumerator;
-  ASSERT_EQ(CreateEnumerator(enumerator.out()), S_OK);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(enumerator->GetDevice(u"caf\u00e9-\U0001F600", device.out()), S_OK);
-  Ref<IPropertyStore> store;
-  ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
+  ScopedComInit com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ASSERT_EQ(CreateEnumerator(enumerator.Receive()), S_OK);
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(enumerator->GetDevice(u"caf\u00e9-\U0001F600", device.Receive()), S_OK);
+  ComPtr<IPropertyStore> store;
+  ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
   PROPVARIANT value;
   PropVariantInit(&value);
   ASSERT_EQ(store->GetValue(PKEY_Device_FriendlyName, &value), S_OK);
   EXPECT_EQ(std::u16string(value.pwszVal), u"Caf\u00e9 \u2122 \U0001F600");
   PropVariantClear(&value);
-  Ref<IConnector> jack;
-  ASSERT_EQ(AdapterConnectorOf(device.get(), jack.out()), S_OK);
-  Ref<IPart> part;
-  ASSERT_EQ(jack->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+  ComPtr<IConnector> jack;
+  ASSERT_EQ(AdapterConnectorOf(device.Get(), jack.Receive()), S_OK);
+  ComPtr<IPart> part;
+  ASSERT_EQ(jack->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
   LPWSTR name = nullptr;
   ASSERT_EQ(part->GetName(&name), S_OK);
   EXPECT_EQ(std::u16string(name), u"Jack \u00e9");

@@ -1,8 +1,11 @@
 #include "accessor_table.h"
 
 #include <tavinsound.h>
+#include <tavinsound_exports.h>
 
-#include <iterator>
+#include <string_view>
+
+#include "accessor_calls.h"
 
 namespace tavinsupport {
 namespace {
@@ -10,105 +13,77 @@ namespace {
 using A = const Arguments&;
 using O = Outputs&;
 
-constexpr Accessor kAccessors[] = {
-    // Volumes: endpoint channel 0 and every channel (master, virtual), endpoint master level
-    // (recording), part levels (monitors).
-    {.name = "GetMasterVolume", .kind = Kind::kVolumeGet, .slot = SlotId::masterEndpointVolume,
-     .call = [](A, int* s, O) { return GetMasterVolume(s); }},
-    {.name = "SetMasterVolume", .kind = Kind::kVolumeSet, .slot = SlotId::masterEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 50, .failedReturnsArgument = true,
-     .call = [](A a, int* s, O) { return SetMasterVolume(a.whole, s); }},
-    {.name = "GetVirtualVolume", .kind = Kind::kVolumeGet, .slot = SlotId::virtualEndpointVolume,
-     .virtualDevice = true, .call = [](A, int* s, O) { return GetVirtualVolume(s); }},
-    {.name = "SetVirtualVolume", .kind = Kind::kVolumeSet, .slot = SlotId::virtualEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 50, .virtualDevice = true,
-     .failedReturnsArgument = true,
-     .call = [](A a, int* s, O) { return SetVirtualVolume(a.whole, s); }},
-    {.name = "GetMicRecordVolume", .kind = Kind::kVolumeGet, .slot = SlotId::micEndpointVolume,
-     .call = [](A, int* s, O) { return GetMicRecordVolume(s); }},
-    {.name = "SetMicRecordVolume", .kind = Kind::kVolumeSet, .slot = SlotId::micEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 50, .failedReturnsArgument = true,
-     .call = [](A a, int* s, O) { return SetMicRecordVolume(a.whole, s); }},
-    {.name = "GetLineRecordVolume", .kind = Kind::kVolumeGet, .slot = SlotId::lineEndpointVolume,
-     .call = [](A, int* s, O) { return GetLineRecordVolume(s); }},
-    {.name = "SetLineRecordVolume", .kind = Kind::kVolumeSet, .slot = SlotId::lineEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 50, .failedReturnsArgument = true,
-     .call = [](A a, int* s, O) { return SetLineRecordVolume(a.whole, s); }},
-    {.name = "GetLinePlayBack", .kind = Kind::kVolumeGet, .slot = SlotId::lineMonitorLevel,
-     .call = [](A, int* s, O) { return GetLinePlayBack(s); }},
-    {.name = "SetLinePlayBack", .kind = Kind::kVolumeSet, .slot = SlotId::lineMonitorLevel,
-     .takes = Takes::kWhole, .usualArgument = 50,
-     .call = [](A a, int* s, O) { return SetLinePlayBack(a.whole, s); }},
-    {.name = "GetMicPlayBack", .kind = Kind::kVolumeGet, .slot = SlotId::micMonitorLevel,
-     .call = [](A, int* s, O) { return GetMicPlayBack(s); }},
-    {.name = "SetMicPlayBack", .kind = Kind::kVolumeSet, .slot = SlotId::micMonitorLevel,
-     .takes = Takes::kWhole, .usualArgument = 50, .invalidFunctionIsSuccess = true,
-     .call = [](A a, int* s, O) { return SetMicPlayBack(a.whole, s); }},
-    // Switches: endpoint mutes, part mutes, the boost switch and the line switch.
-    {.name = "GetMasterMute", .kind = Kind::kSwitchGet, .slot = SlotId::masterEndpointVolume,
-     .call = [](A, int* s, O) { return GetMasterMute(s); }},
-    {.name = "SetMasterMute", .kind = Kind::kSwitchSet, .slot = SlotId::masterEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 1, .failedIsNoControl = true,
-     .call = [](A a, int* s, O) { return SetMasterMute(a.whole, s); }},
-    {.name = "GetVirtualMute", .kind = Kind::kSwitchGet, .slot = SlotId::virtualEndpointVolume,
-     .virtualDevice = true, .call = [](A, int* s, O) { return GetVirtualMute(s); }},
-    {.name = "SetVirtualMute", .kind = Kind::kSwitchSet, .slot = SlotId::virtualEndpointVolume,
-     .takes = Takes::kWhole, .usualArgument = 1, .virtualDevice = true,
-     .failedIsNoControl = true, .call = [](A a, int* s, O) { return SetVirtualMute(a.whole, s); }},
-    {.name = "GetLinePlayBackMute", .kind = Kind::kSwitchGet, .slot = SlotId::lineMonitorMute,
-     .call = [](A, int* s, O) { return GetLinePlayBackMute(s); }},
-    {.name = "SetLinePlayBackMute", .kind = Kind::kSwitchSet, .slot = SlotId::lineMonitorMute,
-     .takes = Takes::kWhole, .usualArgument = 1,
-     .call = [](A a, int* s, O) { return SetLinePlayBackMute(a.whole, s); }},
-    {.name = "GetMicPlayBackMute", .kind = Kind::kSwitchGet, .slot = SlotId::micMonitorMute,
-     .call = [](A, int* s, O) { return GetMicPlayBackMute(s); }},
-    {.name = "SetMicPlayBackMute", .kind = Kind::kSwitchSet, .slot = SlotId::micMonitorMute,
-     .takes = Takes::kWhole, .usualArgument = 1, .invalidFunctionIsSuccess = true,
-     .call = [](A a, int* s, O) { return SetMicPlayBackMute(a.whole, s); }},
-    {.name = "GetMicBoost", .kind = Kind::kSwitchGet, .slot = SlotId::micBoostSwitch,
-     .call = [](A, int* s, O) { return GetMicBoost(s); }},
-    {.name = "SetMicBoost", .kind = Kind::kSwitchSet, .slot = SlotId::micBoostSwitch,
-     .takes = Takes::kWhole, .usualArgument = 1,
-     .call = [](A a, int* s, O) { return SetMicBoost(a.whole, s); }},
-    {.name = "GetNoMonitor", .kind = Kind::kSwitchGet, .slot = SlotId::lineNoMonitorSwitch,
-     .call = [](A, int* s, O) { return GetNoMonitor(s); }},
-    {.name = "SetNoMonitor", .kind = Kind::kSwitchSet, .slot = SlotId::lineNoMonitorSwitch,
-     .takes = Takes::kWhole, .usualArgument = 1,
-     .call = [](A a, int* s, O) { return SetNoMonitor(a.whole, s); }},
-    // Tone.
-    {.name = "GetBass", .kind = Kind::kToneGet, .slot = SlotId::bassControl,
-     .call = [](A, int* s, O o) { return GetBass(&o.level, s); }},
-    {.name = "SetBass", .kind = Kind::kToneSet, .slot = SlotId::bassControl,
-     .takes = Takes::kLevel, .usualArgument = 3,
-     .call = [](A a, int* s, O) { return SetBass(a.level, s); }},
-    {.name = "GetTreble", .kind = Kind::kToneGet, .slot = SlotId::trebleControl,
-     .call = [](A, int* s, O o) { return GetTreble(&o.level, s); }},
-    {.name = "SetTreble", .kind = Kind::kToneSet, .slot = SlotId::trebleControl,
-     .takes = Takes::kLevel, .usualArgument = 3,
-     .call = [](A a, int* s, O) { return SetTreble(a.level, s); }},
-    {.name = "GetMidRange", .kind = Kind::kMidRangeGet, .slot = SlotId::midrangeControl,
-     .call = [](A, int* s, O o) { return GetMidRange(&o.level, s); }},
-    {.name = "SetMidRange", .kind = Kind::kMidRangeSet, .slot = SlotId::midrangeControl,
-     .takes = Takes::kLevel, .usualArgument = 3,
-     .call = [](A a, int* s, O) { return SetMidRange(a.level, s); }},
-    {.name = "GetEQRange", .kind = Kind::kEqRange, .slot = SlotId::bassControl,
-     .call = [](A, int* s, O o) {
-       const int code = GetEQRange(&o.range[0], &o.range[1], &o.range[2]);
-       *s = code;
-       return code;
-     }},
-    // The boost level.
-    {.name = "GetMicSliderBoost", .kind = Kind::kBoostGet, .slot = SlotId::micBoostLevel,
-     .call = [](A, int* s, O) { return GetMicSliderBoost(s); }},
-    {.name = "GetMicSliderDetails", .kind = Kind::kBoostDetails, .slot = SlotId::micBoostLevel,
-     .call = [](A, int* s, O o) {
-       return GetMicSliderDetails(s, &o.details[0], &o.details[1], &o.details[2]);
-     }},
-    {.name = "SetMicSliderBoost", .kind = Kind::kBoostSet, .slot = SlotId::micBoostLevel,
-     .takes = Takes::kWhole, .usualArgument = 20,
-     .call = [](A a, int* s, O) { return SetMicSliderBoost(a.whole, s); }},
+// The family of each kind of the table of the exports, and what each shape of argument list
+// gives a setter.
+constexpr Kind kKind_VOLUME_GET = Kind::kVolumeGet;
+constexpr Kind kKind_VOLUME_SET = Kind::kVolumeSet;
+constexpr Kind kKind_SWITCH_GET = Kind::kSwitchGet;
+constexpr Kind kKind_SWITCH_SET = Kind::kSwitchSet;
+constexpr Kind kKind_TONE_GET = Kind::kToneGet;
+constexpr Kind kKind_TONE_SET = Kind::kToneSet;
+constexpr Kind kKind_MIDRANGE_GET = Kind::kMidRangeGet;
+constexpr Kind kKind_MIDRANGE_SET = Kind::kMidRangeSet;
+constexpr Kind kKind_EQ_RANGE = Kind::kEqRange;
+constexpr Kind kKind_BOOST_GET = Kind::kBoostGet;
+constexpr Kind kKind_BOOST_DETAILS = Kind::kBoostDetails;
+constexpr Kind kKind_BOOST_SET = Kind::kBoostSet;
+constexpr Takes kTakes_STATUS = Takes::kNothing;
+constexpr Takes kTakes_VALUE_STATUS = Takes::kWhole;
+constexpr Takes kTakes_LEVEL_STATUS = Takes::kLevel;
+constexpr Takes kTakes_LEVEL_OUT_STATUS = Takes::kNothing;
+constexpr Takes kTakes_LEVEL_RANGE_OUT = Takes::kNothing;
+constexpr Takes kTakes_STATUS_RANGE_OUT = Takes::kNothing;
+
+// The platform interface held in each slot, by SlotId.
+constexpr std::string_view kSlotInterfaces[] = {
+#define TAVIN_SLOT_INTERFACE(slot, Interface, control) #Interface,
+    TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_INTERFACE)
+        TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_INTERFACE)
+#undef TAVIN_SLOT_INTERFACE
 };
-static_assert(std::size(kAccessors) == 34, "the interface has 34 accessors");
+
+// A row of the table of the exports, with what follows from its family and slot: an endpoint
+// volume's setters give the percentage back on failure too, and its mute setter reports a
+// failure as a missing control; the microphone monitor's setters take 0x80070001 from the
+// platform as success.
+constexpr Accessor Row(const char* name, int ordinal, const char* control, Kind kind, SlotId slot,
+                       Takes takes, int (*call)(A, int*, O)) {
+  const bool endpointVolume = kSlotInterfaces[static_cast<int>(slot)] == "IAudioEndpointVolume";
+  Accessor a;
+  a.name = name;
+  a.ordinal = ordinal;
+  a.control = control;
+  a.kind = kind;
+  a.slot = slot;
+  a.takes = takes;
+  a.virtualDevice = slot == SlotId::virtualEndpointVolume;
+  a.failedReturnsArgument = kind == Kind::kVolumeSet && endpointVolume;
+  a.failedIsNoControl = kind == Kind::kSwitchSet && endpointVolume;
+  a.invalidFunctionIsSuccess =
+      takes != Takes::kNothing && (slot == SlotId::micMonitorLevel || slot == SlotId::micMonitorMute);
+  switch (kind) {
+    case Kind::kVolumeSet: a.usualArgument = 50; break;
+    case Kind::kSwitchSet: a.usualArgument = 1; break;
+    case Kind::kToneSet:
+    case Kind::kMidRangeSet: a.usualArgument = 3; break;
+    case Kind::kBoostSet: a.usualArgument = 20; break;
+    default: break;
+  }
+  a.call = call;
+  return a;
+}
+
+#define TAVIN_DIRECT(name, ...) name(__VA_ARGS__)
+#define TAVIN_ACCESSOR_ROW(name, ordinal, returns, shape, kind, slot, control)            \
+  Row(#name, ordinal, control, kKind_##kind, SlotId::slot, kTakes_##shape,              \
+      []([[maybe_unused]] A a, int* s, [[maybe_unused]] O o) -> int {                    \
+        return TAVIN_CALL_ROW(TAVIN_DIRECT, name, shape, a.whole, a.level, s, o);         \
+      }),
+
+constexpr Accessor kAccessors[] = {TAVINSOUND_ACCESSORS(TAVIN_ACCESSOR_ROW)};
+
+#undef TAVIN_ACCESSOR_ROW
+#undef TAVIN_DIRECT
 
 // Appends `what` to `why` unless `holds`.
 void Require(bool holds, const std::string& what, std::string& why) {

@@ -1,6 +1,7 @@
-// The 34 accessors of the interface as one table: how to call each one, the slot it reads, and
-// the results, statuses and outputs it may give. The tests, the fuzz target and the benchmarks
-// all take the accessors from here. No test framework: a call that breaks the interface is
+// The accessors of the interface as one table, made from the table of the exports
+// (tavinsound_exports.h): how to call each one, the slot it reads, and the results, statuses and
+// outputs it may give. The tests, the fuzz target and the benchmarks all take the accessors
+// from here. No test framework: a call that breaks the interface is
 // described in words, and each user reports that its own way.
 #pragma once
 
@@ -51,6 +52,8 @@ struct Arguments {
 
 struct Accessor {
   const char* name = "";
+  int ordinal = 0;
+  const char* control = "";  // the name a user sees ("master-mute")
   Kind kind = Kind::kVolumeGet;
   SlotId slot = SlotId::masterEndpointVolume;  // the slot it reads (GetEQRange: the first of
                                                // the three tone slots)
@@ -65,7 +68,7 @@ struct Accessor {
   int (*call)(const Arguments& arguments, int* status, Outputs& out) = nullptr;
 };
 
-// Every accessor, in the order of their families: volumes, switches, tone, boost level.
+// Every accessor, in the order of the table: volumes, switches, tone, boost level.
 std::span<const Accessor> AllAccessors();
 // The accessor with this export name, or null.
 const Accessor* FindAccessor(std::string_view name);

@@ -19,6 +19,12 @@ inline constexpr int kSlotCount = 0
     TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_COUNT_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_COUNT_SLOT);
 #undef TAVIN_COUNT_SLOT
 
+// The slots that opening the sound card fills.
+inline constexpr int kSoundCardSlotCount = 0
+#define TAVIN_COUNT_SLOT(slot, Interface, control) +1
+    TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_COUNT_SLOT);
+#undef TAVIN_COUNT_SLOT
+
 inline bool Filled(SlotId id) {
   bool filled = false;
   int index = 0;

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "anonymise.h"
-#include "capture.h"
-#include "card_writer.h"
+#include "capture/anonymise.h"
+#include "capture/capture.h"
+#include "card/card_writer.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -7,13 +7,15 @@
 
 #include <vector>
 
-#include "capture.h"
-#include "com_ref.h"
+#include <tavin_com.h>
+
+#include "capture/capture.h"
 #include "sim_fixture.h"
 
 namespace {
 
-using tavinmix::ComRef;
+using tavin::ComPtr;
+using tavin::ReceiveUntyped;
 
 // A peak meter's identifier: a control kind parts have on Windows that a card cannot hold.
 constexpr GUID kPeakMeter = {
@@ -101,30 +103,31 @@ class CaptureControls : public simtest::SimTest {
                    "volume": {"min": -10, "max": 0, "step": 1, "levels": [-3]}}],
         "links": [["meter", "jack"]]}]})"));
     (void)CoInitialize(nullptr);
-    ComRef<IMMDeviceEnumerator> enumerator;
-    ComRef<IMMDevice> device;
-    ComRef<IDeviceTopology> own, adapter;
-    ComRef<IConnector> endpointSide, jack;
-    ComRef<IPart> jackPart;
-    ComRef<ISubunit> subunit;
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    ComPtr<IMMDevice> device;
+    ComPtr<IDeviceTopology> own, adapter;
+    ComPtr<IConnector> endpointSide, jack;
+    ComPtr<IPart> jackPart;
+    ComPtr<ISubunit> subunit;
     const char16_t id[] = u"e";
     ASSERT_EQ(CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_ALL,
-                               IID_IMMDeviceEnumerator, enumerator.ReceiveAs()), S_OK);
+                               IID_IMMDeviceEnumerator, ReceiveUntyped(enumerator)), S_OK);
     ASSERT_EQ(enumerator->GetDevice(id, device.Receive()), S_OK);
-    ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, own.ReceiveAs()), S_OK);
+    ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(own)),
+              S_OK);
     ASSERT_EQ(own->GetConnector(0, endpointSide.Receive()), S_OK);
     ASSERT_EQ(endpointSide->GetConnectedTo(jack.Receive()), S_OK);
-    ASSERT_EQ(tavinmix::QueryInto(jack.Get(), jackPart), S_OK);
+    ASSERT_EQ(tavin::QueryInterfaceInto(jack.Get(), jackPart), S_OK);
     ASSERT_EQ(jackPart->GetTopologyObject(adapter.Receive()), S_OK);
     ASSERT_EQ(adapter->GetSubunit(0, subunit.Receive()), S_OK);
-    ASSERT_EQ(tavinmix::QueryInto(subunit.Get(), meter_), S_OK);
+    ASSERT_EQ(tavin::QueryInterfaceInto(subunit.Get(), meter_), S_OK);
   }
   void TearDown() override {
     meter_.Reset();
     CoUninitialize();
     SimTest::TearDown();
   }
-  ComRef<IPart> meter_;
+  ComPtr<IPart> meter_;
 };
 
 TEST_F(CaptureControls, ListedKindsAreReadAndOthersCountedLostEntriesLookedForOneByOne) {

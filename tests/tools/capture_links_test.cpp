@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "capture_links.h"
+#include "capture/capture_links.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "capture.h"
-#include "card_writer.h"
+#include "capture/capture.h"
+#include "card/card_writer.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -3,46 +3,48 @@
 
 #include <stddef.h>
 
+#include "accessor_calls.h"
 #include "host_exports.h"
 
-/* ordinal, kind, setter, virtual device, failed write returns its argument, failed is no
- * control, plain argument */
-const struct Accessor accessors[ACCESSOR_COUNT] = {
-    {ORD_GetMasterVolume, VOLUME_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMasterVolume, VOLUME_SET, 1, 0, 1, 0, 50},
-    {ORD_GetVirtualVolume, VOLUME_GET, 0, 1, 0, 0, 0},
-    {ORD_SetVirtualVolume, VOLUME_SET, 1, 1, 1, 0, 50},
-    {ORD_GetMicRecordVolume, VOLUME_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMicRecordVolume, VOLUME_SET, 1, 0, 1, 0, 50},
-    {ORD_GetLineRecordVolume, VOLUME_GET, 0, 0, 0, 0, 0},
-    {ORD_SetLineRecordVolume, VOLUME_SET, 1, 0, 1, 0, 50},
-    {ORD_GetLinePlayBack, VOLUME_GET, 0, 0, 0, 0, 0},
-    {ORD_SetLinePlayBack, VOLUME_SET, 1, 0, 0, 0, 50},
-    {ORD_GetMicPlayBack, VOLUME_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMicPlayBack, VOLUME_SET, 1, 0, 0, 0, 50},
-    {ORD_GetMasterMute, SWITCH_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMasterMute, SWITCH_SET, 1, 0, 0, 1, 1},
-    {ORD_GetVirtualMute, SWITCH_GET, 0, 1, 0, 0, 0},
-    {ORD_SetVirtualMute, SWITCH_SET, 1, 1, 0, 1, 1},
-    {ORD_GetLinePlayBackMute, SWITCH_GET, 0, 0, 0, 0, 0},
-    {ORD_SetLinePlayBackMute, SWITCH_SET, 1, 0, 0, 0, 1},
-    {ORD_GetMicPlayBackMute, SWITCH_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMicPlayBackMute, SWITCH_SET, 1, 0, 0, 0, 1},
-    {ORD_GetMicBoost, SWITCH_GET, 0, 0, 0, 0, 0},
-    {ORD_SetMicBoost, SWITCH_SET, 1, 0, 0, 0, 1},
-    {ORD_GetNoMonitor, SWITCH_GET, 0, 0, 0, 0, 0},
-    {ORD_SetNoMonitor, SWITCH_SET, 1, 0, 0, 0, 1},
-    {ORD_GetBass, TONE_GET, 0, 0, 0, 0, 0},
-    {ORD_SetBass, TONE_SET, 1, 0, 0, 0, 3},
-    {ORD_GetTreble, TONE_GET, 0, 0, 0, 0, 0},
-    {ORD_SetTreble, TONE_SET, 1, 0, 0, 0, 3},
-    {ORD_GetMidRange, MIDRANGE, 0, 0, 0, 0, 0},
-    {ORD_SetMidRange, MIDRANGE, 1, 0, 0, 0, 3},
-    {ORD_GetEQRange, EQ_RANGE, 0, 0, 0, 0, 0},
-    {ORD_GetMicSliderBoost, BOOST_GET, 0, 0, 0, 0, 0},
-    {ORD_GetMicSliderDetails, BOOST_DETAILS, 0, 0, 0, 0, 0},
-    {ORD_SetMicSliderBoost, BOOST_SET, 1, 0, 0, 0, 20},
+/* Whether each slot of tavinsound_slots.h holds an endpoint volume, by the interface it holds
+ * (a slot of another interface fails to compile until it is named here). */
+enum {
+  HOLDS_ENDPOINT_VOLUME_IAudioEndpointVolume = 1,
+  HOLDS_ENDPOINT_VOLUME_IAudioVolumeLevel = 0,
+  HOLDS_ENDPOINT_VOLUME_IAudioMute = 0,
+  HOLDS_ENDPOINT_VOLUME_BoostSwitch = 0,
+  HOLDS_ENDPOINT_VOLUME_IAudioAutoGainControl = 0,
+  HOLDS_ENDPOINT_VOLUME_IAudioBass = 0,
+  HOLDS_ENDPOINT_VOLUME_IAudioTreble = 0,
+  HOLDS_ENDPOINT_VOLUME_IAudioMidrange = 0,
 };
+enum {
+#define TAVIN_SLOT(slot, Interface, control) \
+  ENDPOINT_VOLUME_##slot = HOLDS_ENDPOINT_VOLUME_##Interface,
+  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT)
+#undef TAVIN_SLOT
+};
+
+/* Each row of the table with what follows from its family and slot: an endpoint volume's
+ * setters give the percentage back on failure too, and its mute setter reports a failure as a
+ * missing control. */
+#define TAVIN_ACCESSOR_ROW(name, ordinal, returns, shape, kind, slot, control)                 \
+  {ordinal,                                                                                  \
+   kind,                                                                                     \
+   SLOT_##slot,                                                                              \
+   kind == VOLUME_SET || kind == SWITCH_SET || kind == TONE_SET || kind == MIDRANGE_SET ||   \
+       kind == BOOST_SET,                                                                    \
+   kind == TONE_SET || kind == MIDRANGE_SET,                                                 \
+   ENDPOINT_VOLUME_##slot,                                                                   \
+   SLOT_##slot == SLOT_virtualEndpointVolume,                                                \
+   kind == VOLUME_SET && ENDPOINT_VOLUME_##slot,                                             \
+   kind == SWITCH_SET && ENDPOINT_VOLUME_##slot,                                             \
+   kind == VOLUME_SET   ? 50                                                                 \
+   : kind == SWITCH_SET ? 1                                                                  \
+   : kind == BOOST_SET  ? 20                                                                 \
+   : kind == TONE_SET || kind == MIDRANGE_SET ? 3 : 0},
+const struct Accessor accessors[ACCESSOR_COUNT] = {TAVINSOUND_ACCESSORS(TAVIN_ACCESSOR_ROW)};
+#undef TAVIN_ACCESSOR_ROW
 
 const struct Accessor *accessor_of(int ordinal) {
   for (int i = 0; i < ACCESSOR_COUNT; ++i) {
@@ -58,46 +60,24 @@ int accessor_call(const struct Accessor *a, int argument, double level, int *sta
                                             {UNTOUCHED_INT, UNTOUCHED_INT, UNTOUCHED_INT}};
   *o = untouched;
   switch (a->ordinal) {
-    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
-    case ORD_SetMasterVolume: return CALL(SetMasterVolume, argument, status);
-    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
-    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, argument, status);
-    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
-    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, argument, status);
-    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
-    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, argument, status);
-    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
-    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, argument, status);
-    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
-    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, argument, status);
-    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
-    case ORD_SetMasterMute: return CALL(SetMasterMute, argument, status);
-    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
-    case ORD_SetVirtualMute: return CALL(SetVirtualMute, argument, status);
-    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
-    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, argument, status);
-    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
-    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, argument, status);
-    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
-    case ORD_SetMicBoost: return CALL(SetMicBoost, argument, status);
-    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
-    case ORD_SetNoMonitor: return CALL(SetNoMonitor, argument, status);
-    case ORD_GetBass: return CALL(GetBass, &o->level, status);
-    case ORD_SetBass: return CALL(SetBass, level, status);
-    case ORD_GetTreble: return CALL(GetTreble, &o->level, status);
-    case ORD_SetTreble: return CALL(SetTreble, level, status);
-    case ORD_GetMidRange: return CALL(GetMidRange, &o->level, status);
-    case ORD_SetMidRange: return CALL(SetMidRange, level, status);
-    case ORD_GetEQRange: {
-      int code = CALL(GetEQRange, &o->range[0], &o->range[1], &o->range[2]);
-      *status = code;
-      return code;
-    }
-    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
-    case ORD_GetMicSliderDetails:
-      return CALL(GetMicSliderDetails, status, &o->details[0], &o->details[1], &o->details[2]);
-    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, argument, status);
+#define TAVIN_ACCESSOR_CASE(name, ordinal, returns, shape, kind, slot, control) \
+  case ORD_##name: return TAVIN_CALL_ROW(CALL, name, shape, argument, level, status, *o);
+    TAVINSOUND_ACCESSORS(TAVIN_ACCESSOR_CASE)
+#undef TAVIN_ACCESSOR_CASE
     default: return -12345;
+  }
+}
+
+int accessor_result_without_control(const struct Accessor *a, int status) {
+  switch (a->kind) {
+    case TONE_GET:
+    case TONE_SET:
+    case MIDRANGE_GET:
+    case MIDRANGE_SET:
+    case BOOST_DETAILS:
+    case BOOST_SET: return 1;
+    case EQ_RANGE: return status;
+    default: return 0;
   }
 }
 
@@ -137,7 +117,8 @@ const char *accessor_disallowed(const struct Accessor *a, int argument, int resu
     case BOOST_SET:
       if (result != (s == 0 ? 0 : 1)) return "the result does not follow the status";
       break;
-    case MIDRANGE:
+    case MIDRANGE_GET:
+    case MIDRANGE_SET:
       if (result != 1) return "a mid-range call returns other than 1";
       if (!a->setter && s != 0 && o->level != 0.0) return "a failed read leaves a level";
       break;

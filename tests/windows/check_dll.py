@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks a built TavinSound.dll (x86 or x64) as a file, with the mingw-w64 binutils:
 
-  exports   exactly the 44 names of src/api/tavinsound.def, undecorated, each at its ordinal
-            (read from `objdump -p`);
+  exports   exactly the names of the table of the exports (include/tavinsound_exports.h, read
+            by scripts/export_table.py), undecorated, each at its ordinal (read from
+            `objdump -p`);
   imports   system DLLs only: KERNEL32, msvcrt, ole32, OLEAUT32, PROPSYS (USER32 and ADVAPI32
             allowed); never the GCC, C++ or threading runtimes (libgcc*, libstdc++*,
             libwinpthread*), which are linked in statically;
@@ -18,21 +19,26 @@
             point and every loaded section's address, size and contents; the load-time code is
             then named from the copy's symbols. With --max-size: the DLL's size in bytes.
 
-Usage: check_dll.py --dll TavinSound.dll --def tavinsound.def [--arch x86|x64]
+Usage: check_dll.py --dll TavinSound.dll [--table tavinsound_exports.h] [--arch x86|x64]
                     [--objects list.txt] [--symbols TavinSound.debug.dll] [--max-size BYTES]
                     [--objdump i686-w64-mingw32-objdump] [--nm i686-w64-mingw32-nm]
 
 --arch says which image is expected (x86, the default, or x64) and picks the binutils of that
-target unless --objdump and --nm name others. The names are the same on both: the x86 .def
-carries the stdcall decoration, which the DLL's export table drops.
+target unless --objdump and --nm name others. The names are the same on both: the x86 module
+definition carries the stdcall decoration, which the DLL's export table drops.
 
 One line per check, then "N passed, N failed"; exit status 1 on any failure.
 """
 import argparse
+import os
 import re
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scripts"))
+import export_table  # noqa: E402
 
 ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "propsys.dll",
                    "user32.dll", "advapi32.dll"}
@@ -70,14 +76,9 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def expected_exports(def_path):
-    """name -> ordinal from lines such as `GetMasterVolume@4  @1`."""
-    exports = {}
-    for line in open(def_path, encoding="ascii"):
-        match = re.match(r"\s*([A-Za-z_]\w*)(?:@\d+)?\s+@(\d+)\s*$", line.split(";")[0])
-        if match:
-            exports[match.group(1)] = int(match.group(2))
-    return exports
+def expected_exports(table_path):
+    """name -> ordinal, from the table of the exports."""
+    return {e.name: e.ordinal for e in export_table.rows(table_path)}
 
 
 def parse_exports(dump):
@@ -280,7 +281,7 @@ def check_load_time_code(args, arch):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dll", required=True)
-    parser.add_argument("--def", dest="def_file", required=True)
+    parser.add_argument("--table", default=export_table.TABLE)
     parser.add_argument("--objects")
     parser.add_argument("--symbols", help="the unstripped copy of the DLL (same link)")
     parser.add_argument("--max-size", type=int, help="largest size of the DLL in bytes")
@@ -301,8 +302,7 @@ def main():
     bits = "64-bit x64" if args.arch == "x64" else "32-bit x86"
     check(f"file format {arch['format']}\n" in dump, f"the DLL is a {bits} PE image")
 
-    expected = expected_exports(args.def_file)
-    check(len(expected) == 44, f"the module definition lists 44 exports ({len(expected)})")
+    expected = expected_exports(args.table)
     exports = parse_exports(dump)
     if exports is None:
         check(False, "the export table can be read")

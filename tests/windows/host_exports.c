@@ -3,11 +3,12 @@
 
 #include <stdio.h>
 
+/* Entry 0 is unused. */
 struct Export exports[EXPORT_COUNT + 1] = {
-    {0},
-#define X(name, ordinal, bytes) {#name, ordinal, bytes, 0, 0, 0},
-    TAVIN_EXPORTS(X)
-#undef X
+#define TAVIN_EXPORT_ROW(name, ordinal, returns, shape, kind, slot, control) \
+  [ordinal] = {#name, ordinal, TAVINSOUND_X86_BYTES_##shape, 0, 0, 0},
+    TAVINSOUND_EXPORTS(TAVIN_EXPORT_ROW)
+#undef TAVIN_EXPORT_ROW
 };
 
 uint32_t call_count;

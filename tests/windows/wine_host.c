@@ -14,44 +14,15 @@
  *
  * One line per check; the last line is "N passed, N failed"; the exit code is 1 on any
  * failure. */
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
 #include <tavinsound.h>
 
+#include "accessors.h"
+#include "harness.h"
 #include "host_exports.h"
-
-/* ---- Checks ------------------------------------------------------------------------------ */
-
-static int passed;
-static int failed;
-static char got_text[512];
-
-/* What a check saw, shown only when it fails. */
-static const char *got(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  vsnprintf(got_text, sizeof got_text, format, args);
-  va_end(args);
-  return got_text;
-}
-
-static void check(int ok, const char *seen, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  printf("%s - ", ok ? "ok  " : "FAIL");
-  vprintf(format, args);
-  if (!ok && seen != NULL && seen[0] != '\0') printf(" (got %s)", seen);
-  printf("\n");
-  va_end(args);
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-  }
-}
 
 /* ---- Helpers ------------------------------------------------------------------------------ */
 
@@ -85,49 +56,11 @@ static void last_chars_in_case(char *out, const char *id, size_t count, int uppe
 
 /* ---- The accessors of the sound card, with fixed arguments -------------------------------- */
 
-/* One call of an accessor; returns its result and writes its status. Arguments are plain
- * in-range values: 50 percent, state on, -3 dB. */
-static int call_accessor(int ordinal, int *status) {
-  double level = 0.0;
-  int minimum = 0;
-  int maximum = 0;
-  int step = 0;
-  switch (ordinal) {
-    case ORD_GetMasterVolume: return CALL(GetMasterVolume, status);
-    case ORD_SetMasterVolume: return CALL(SetMasterVolume, 50, status);
-    case ORD_GetMasterMute: return CALL(GetMasterMute, status);
-    case ORD_SetMasterMute: return CALL(SetMasterMute, 1, status);
-    case ORD_SetLinePlayBack: return CALL(SetLinePlayBack, 50, status);
-    case ORD_SetLinePlayBackMute: return CALL(SetLinePlayBackMute, 1, status);
-    case ORD_GetLinePlayBackMute: return CALL(GetLinePlayBackMute, status);
-    case ORD_SetMicPlayBack: return CALL(SetMicPlayBack, 50, status);
-    case ORD_SetMicPlayBackMute: return CALL(SetMicPlayBackMute, 1, status);
-    case ORD_GetMicPlayBackMute: return CALL(GetMicPlayBackMute, status);
-    case ORD_SetMicBoost: return CALL(SetMicBoost, 1, status);
-    case ORD_GetMicBoost: return CALL(GetMicBoost, status);
-    case ORD_GetNoMonitor: return CALL(GetNoMonitor, status);
-    case ORD_SetNoMonitor: return CALL(SetNoMonitor, 1, status);
-    case ORD_GetLinePlayBack: return CALL(GetLinePlayBack, status);
-    case ORD_GetMicPlayBack: return CALL(GetMicPlayBack, status);
-    case ORD_SetBass: return CALL(SetBass, -3.0, status);
-    case ORD_GetBass: return CALL(GetBass, &level, status);
-    case ORD_SetTreble: return CALL(SetTreble, -3.0, status);
-    case ORD_GetTreble: return CALL(GetTreble, &level, status);
-    case ORD_SetMidRange: return CALL(SetMidRange, -3.0, status);
-    case ORD_GetMidRange: return CALL(GetMidRange, &level, status);
-    case ORD_GetMicRecordVolume: return CALL(GetMicRecordVolume, status);
-    case ORD_SetMicRecordVolume: return CALL(SetMicRecordVolume, 50, status);
-    case ORD_GetLineRecordVolume: return CALL(GetLineRecordVolume, status);
-    case ORD_SetLineRecordVolume: return CALL(SetLineRecordVolume, 50, status);
-    case ORD_GetVirtualVolume: return CALL(GetVirtualVolume, status);
-    case ORD_SetVirtualVolume: return CALL(SetVirtualVolume, 50, status);
-    case ORD_SetVirtualMute: return CALL(SetVirtualMute, 1, status);
-    case ORD_GetVirtualMute: return CALL(GetVirtualMute, status);
-    case ORD_GetMicSliderBoost: return CALL(GetMicSliderBoost, status);
-    case ORD_GetMicSliderDetails: return CALL(GetMicSliderDetails, status, &minimum, &maximum, &step);
-    case ORD_SetMicSliderBoost: return CALL(SetMicSliderBoost, 6, status);
-    default: return -12345;
-  }
+/* One call of an accessor with its plain in-range argument (accessors.h: 50 percent, state on,
+ * 3 dB, 20 dB); returns its result and writes its status. */
+static int call_accessor(const struct Accessor *a, int *status) {
+  struct AccessorOutputs out;
+  return accessor_call(a, a->argument, a->argument, status, &out);
 }
 
 struct AccessorCase {
@@ -140,29 +73,38 @@ struct AccessorCase {
 static void check_accessors(const char *when, const struct AccessorCase *cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     int status = UNSET_STATUS;
-    int result = call_accessor(cases[i].ordinal, &status);
-    check(status == cases[i].status && result == cases[i].result,
+    int result = call_accessor(accessor_of(cases[i].ordinal), &status);
+    check_got(status == cases[i].status && result == cases[i].result,
           got("status %d, result %d", status, result), "%s: %s gives status %d, result %d", when,
           exports[cases[i].ordinal].name, cases[i].status, cases[i].result);
   }
 }
 
-#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+/* Every accessor that `picked` chooses stops before the platform with `status` (the virtual
+ * device's with 1 where the card's report 3), and the result that goes with it; one check line
+ * each. */
+static void check_stopped(const char *when, int (*picked)(const struct Accessor *), int status) {
+  for (int i = 0; i < ACCESSOR_COUNT; ++i) {
+    const struct Accessor *a = &accessors[i];
+    if (!picked(a)) continue;
+    int expected_status = a->virtual_device && status == TAVIN_STATUS_NOT_OPEN
+                              ? TAVIN_STATUS_NO_CONTROL
+                              : status;
+    int expected_result = accessor_result_without_control(a, expected_status);
+    int seen = UNSET_STATUS;
+    int result = call_accessor(a, &seen);
+    check_got(seen == expected_status && result == expected_result,
+          got("status %d, result %d", seen, result), "%s: %s gives status %d, result %d", when,
+          exports[a->ordinal].name, expected_status, expected_result);
+  }
+}
 
-/* The sound-card accessors whose controls live in the device topology: never found here. */
-static const struct AccessorCase kTopologyControlsMissing[] = {
-    {ORD_SetLinePlayBack, 1, 0},     {ORD_GetLinePlayBack, 1, 0},
-    {ORD_SetMicPlayBack, 1, 0},      {ORD_GetMicPlayBack, 1, 0},
-    {ORD_SetLinePlayBackMute, 1, 0}, {ORD_GetLinePlayBackMute, 1, 0},
-    {ORD_SetMicPlayBackMute, 1, 0},  {ORD_GetMicPlayBackMute, 1, 0},
-    {ORD_SetMicBoost, 1, 0},         {ORD_GetMicBoost, 1, 0},
-    {ORD_SetNoMonitor, 1, 0},        {ORD_GetNoMonitor, 1, 0},
-    {ORD_SetBass, 1, 1},             {ORD_GetBass, 1, 1},
-    {ORD_SetTreble, 1, 1},           {ORD_GetTreble, 1, 1},
-    {ORD_SetMidRange, 1, 1},         {ORD_GetMidRange, 1, 1},
-    {ORD_GetMicSliderBoost, 1, 0},   {ORD_GetMicSliderDetails, 1, 1},
-    {ORD_SetMicSliderBoost, 1, 1},
-};
+static int any_accessor(const struct Accessor *a) { return a != NULL; }
+
+/* The accessors whose controls live in the device topology, never found here. */
+static int in_topology(const struct Accessor *a) { return !a->endpoint_volume; }
+
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
 /* ---- The scenario ------------------------------------------------------------------------- */
 
@@ -174,11 +116,11 @@ static int check_exports(HMODULE dll) {
     void *by_ordinal = (void *)GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
     e->address = by_name;
     if (by_name == NULL) resolved = 0;
-    check(by_name != NULL && by_name == by_ordinal,
+    check_got(by_name != NULL && by_name == by_ordinal,
           got("%p by name, %p by ordinal", by_name, by_ordinal),
           "export %s is ordinal %d", e->name, ordinal);
   }
-  check(GetProcAddress(dll, MAKEINTRESOURCEA(EXPORT_COUNT + 1)) == NULL, "",
+  check_got(GetProcAddress(dll, MAKEINTRESOURCEA(EXPORT_COUNT + 1)) == NULL, "",
         "no export beyond ordinal %d", EXPORT_COUNT);
   int decorated = 0;
   char name[128];
@@ -188,44 +130,21 @@ static int check_exports(HMODULE dll) {
     snprintf(name, sizeof name, "_%s@%u", exports[ordinal].name, exports[ordinal].bytes);
     if (GetProcAddress(dll, name) != NULL) ++decorated;
   }
-  check(decorated == 0, got("%d found", decorated),
+  check_got(decorated == 0, got("%d found", decorated),
         "no export is reachable by a decorated name (Name@N, _Name@N)");
   return resolved;
 }
 
 static void check_before_open(void) {
-  static const struct AccessorCase kNotOpen[] = {
-      {ORD_GetMasterVolume, 3, 0},     {ORD_SetMasterVolume, 3, 0},
-      {ORD_GetMasterMute, 3, 0},       {ORD_SetMasterMute, 3, 0},
-      {ORD_SetLinePlayBack, 3, 0},     {ORD_GetLinePlayBack, 3, 0},
-      {ORD_SetMicPlayBack, 3, 0},      {ORD_GetMicPlayBack, 3, 0},
-      {ORD_SetLinePlayBackMute, 3, 0}, {ORD_GetLinePlayBackMute, 3, 0},
-      {ORD_SetMicPlayBackMute, 3, 0},  {ORD_GetMicPlayBackMute, 3, 0},
-      {ORD_SetMicBoost, 3, 0},         {ORD_GetMicBoost, 3, 0},
-      {ORD_SetNoMonitor, 3, 0},        {ORD_GetNoMonitor, 3, 0},
-      {ORD_SetBass, 3, 1},             {ORD_GetBass, 3, 1},
-      {ORD_SetTreble, 3, 1},           {ORD_GetTreble, 3, 1},
-      {ORD_SetMidRange, 3, 1},         {ORD_GetMidRange, 3, 1},
-      {ORD_GetMicRecordVolume, 3, 0},  {ORD_SetMicRecordVolume, 3, 0},
-      {ORD_GetLineRecordVolume, 3, 0}, {ORD_SetLineRecordVolume, 3, 0},
-      {ORD_GetMicSliderBoost, 3, 0},   {ORD_GetMicSliderDetails, 3, 1},
-      {ORD_SetMicSliderBoost, 3, 1},
-      /* The virtual device's accessors test only their own slot. */
-      {ORD_GetVirtualVolume, 1, 0},    {ORD_SetVirtualVolume, 1, 0},
-      {ORD_GetVirtualMute, 1, 0},      {ORD_SetVirtualMute, 1, 0},
-  };
-  check_accessors("after load", kNotOpen, COUNT(kNotOpen));
-
-  double minimum = 7, maximum = 7, step = 7;
-  int result = CALL(GetEQRange, &minimum, &maximum, &step);
-  check(result == 3, got("%d", result), "after load: GetEQRange returns 3");
+  /* The virtual device's accessors test only their own slot. */
+  check_stopped("after load", any_accessor, TAVIN_STATUS_NOT_OPEN);
 
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
-  result = CALL(CloseSoundCard, 1);
-  check(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
+  check_got(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
+  int result = CALL(CloseSoundCard, 1);
+  check_got(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
 }
 
 /* Lists one direction; fills `first` with endpoint 0. Returns the count (0 on failure). */
@@ -233,7 +152,7 @@ static int check_listing(int render, struct Endpoint *first) {
   const char *what = render ? "playback" : "recording";
   int count = -1;
   int result = render ? CALL(GetNumberPlayDevices, &count) : CALL(GetNumberRecordDevices, &count);
-  check(result == 0 && count >= 1, got("result %d, count %d", result, count),
+  check_got(result == 0 && count >= 1, got("result %d, count %d", result, count),
         "%s endpoints: %d counted, result 0", what, count);
   if (result != 0 || count < 1) return 0;
 
@@ -244,7 +163,7 @@ static int check_listing(int render, struct Endpoint *first) {
                     : CALL(GetRecordDevice, (unsigned)i, e.name, e.id);
     int named = memchr(e.name, '\0', sizeof e.name) != NULL && e.name[0] != '\0';
     int identified = memchr(e.id, '\0', sizeof e.id) != NULL && e.id[0] != '\0';
-    check(result == 0 && named && identified,
+    check_got(result == 0 && named && identified,
           got("result %d, name %s, identifier %s", result, named ? "set" : "missing",
               identified ? "set" : "missing"),
           "%s endpoint %d: name \"%s\", identifier \"%s\"", what, i, named ? e.name : "",
@@ -261,7 +180,7 @@ static int check_listing(int render, struct Endpoint *first) {
                     : CALL(GetRecordDevice, past[k], e.name, e.id);
     int expected = render ? -1 : count;
     int clean = untouched((const char *)&e, sizeof e);
-    check(result == expected && clean,
+    check_got(result == expected && clean,
           got("result %d, buffers %s", result, clean ? "untouched" : "written"),
           "%s index %u is out of range: result %d, buffers untouched", what, past[k], expected);
   }
@@ -293,7 +212,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
     int status = UNSET_STATUS;
     int mute = CALL(GetVirtualMute, &status);
     int expected_status = kLookups[i].found ? 0 : 1;
-    check(result == 1 && status == expected_status && mute == 0,
+    check_got(result == 1 && status == expected_status && mute == 0,
           got("result %d, GetVirtualMute status %d", result, status),
           "OpenVirtual_1 with %s \"%s\": result 1 (no topology), endpoint %s", kLookups[i].what,
           kLookups[i].text, kLookups[i].found ? "found" : "not found");
@@ -304,7 +223,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
   CALL(OpenVirtual_1, play->id);
   int status = UNSET_STATUS;
   CALL(GetMasterMute, &status);
-  check(status == 1, got("%d", status),
+  check_got(status == 1, got("%d", status),
         "after OpenVirtual_1 found its device, GetMasterMute reports status 1, not 3");
 
   /* Mute: the platform answers S_FALSE when the state does not change, which SetVirtualMute
@@ -320,7 +239,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
     int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
     int result = CALL(SetVirtualMute, kMutes[i].set, &set_status);
     int read = CALL(GetVirtualMute, &get_status);
-    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+    check_got(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
               read == kMutes[i].read,
           got("result %d status %d, then %d status %d", result, set_status, read, get_status),
           "SetVirtualMute(%d) reports status %d; GetVirtualMute then reads %d", kMutes[i].set,
@@ -370,7 +289,7 @@ static void check_open_codes(const struct Endpoint *play, const struct Endpoint 
     CALL(GetLineRecordVolume, &line);
     int ok = code == kOpens[i].code && master == (kOpens[i].master ? 0 : 1) &&
              mic == (kOpens[i].mic_volume ? 0 : 1) && line == (kOpens[i].line_volume ? 0 : 1);
-    check(ok, got("%d; statuses %d %d %d", code, master, mic, line),
+    check_got(ok, got("%d; statuses %d %d %d", code, master, mic, line),
           "OpenSoundCard(%s) returns %d; master, microphone, line endpoint volume %s %s %s",
           kOpens[i].label, kOpens[i].code, kOpens[i].master ? "held" : "empty",
           kOpens[i].mic_volume ? "held" : "empty", kOpens[i].line_volume ? "held" : "empty");
@@ -380,7 +299,7 @@ static void check_open_codes(const struct Endpoint *play, const struct Endpoint 
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "",
+  check_got(untouched(names[0], sizeof names), "",
         "GetDeviceNames writes nothing while no scan has succeeded");
 }
 
@@ -399,7 +318,7 @@ static void check_open_card(void) {
     int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
     int result = CALL(SetMasterMute, kMutes[i].set, &set_status);
     int read = CALL(GetMasterMute, &get_status);
-    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+    check_got(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
               read == kMutes[i].read,
           got("result %d status %d, then %d status %d", result, set_status, read, get_status),
           "SetMasterMute(%d) reports status %d; GetMasterMute then reads %d", kMutes[i].set,
@@ -412,11 +331,7 @@ static void check_open_card(void) {
       {ORD_SetMasterVolume, 2, 50},
   };
   check_accessors("card open (no channel calls)", kChannels, COUNT(kChannels));
-  check_accessors("card open (no topology)", kTopologyControlsMissing,
-                  COUNT(kTopologyControlsMissing));
-  double minimum = 7, maximum = 7, step = 7;
-  int result = CALL(GetEQRange, &minimum, &maximum, &step);
-  check(result == 1, got("%d", result), "card open (no topology): GetEQRange returns 1");
+  check_stopped("card open (no topology)", in_topology, TAVIN_STATUS_NO_CONTROL);
 
   /* The recording volumes write and read the endpoint's master level (-100..0 dB): the
    * percent scale round trip. About half the percentages read back one lower, and which ones
@@ -440,12 +355,12 @@ static void check_open_card(void) {
   for (size_t i = 0; i < COUNT(kLevels); ++i) {
     for (int line = 0; line < 2; ++line) {
       int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
-      result = line ? CALL(SetLineRecordVolume, kLevels[i].set, &set_status)
+      int result = line ? CALL(SetLineRecordVolume, kLevels[i].set, &set_status)
                     : CALL(SetMicRecordVolume, kLevels[i].set, &set_status);
       int read = line ? CALL(GetLineRecordVolume, &get_status)
                       : CALL(GetMicRecordVolume, &get_status);
       int expected_read = line ? kLevels[i].line_read : kLevels[i].mic_read;
-      check(result == kLevels[i].set && set_status == kLevels[i].status && get_status == 0 &&
+      check_got(result == kLevels[i].set && set_status == kLevels[i].status && get_status == 0 &&
                 read == expected_read,
             got("result %d status %d, then %d status %d", result, set_status, read, get_status),
             "Set%sRecordVolume(%d) reports status %d; Get%sRecordVolume then reads %d",
@@ -463,7 +378,7 @@ static void check_defaults(const struct Endpoint *play) {
   CALL(GetMasterMute, &master);
   CALL(GetMicRecordVolume, &mic);
   CALL(GetLineRecordVolume, &line);
-  check(result == 0 && master == 0 && mic == 1 && line == 0,
+  check_got(result == 0 && master == 0 && mic == 1 && line == 0,
         got("result %d; statuses %d %d %d", result, master, mic, line),
         "OpenDefaultDevices returns 0 with the master and line endpoint volumes held, no "
         "microphone");
@@ -476,7 +391,7 @@ static void check_defaults(const struct Endpoint *play) {
       memchr(names[0], '\0', sizeof names[0]) != NULL && strcmp(names[0], play->name) == 0;
   int others_clean =
       untouched(names[1], sizeof names[1]) && untouched(names[2], sizeof names[2]);
-  check(playback_named && others_clean,
+  check_got(playback_named && others_clean,
         got("playback \"%.*s\", line and microphone %s", playback_named ? 254 : 0, names[0],
             others_clean ? "untouched" : "written"),
         "after OpenDefaultDevices, GetDeviceNames gives the playback name \"%s\" only",
@@ -489,7 +404,7 @@ static void check_close(void) {
   CALL(SetVirtualMute, 1, &status);
 
   int result = CALL(CloseSoundCard, 1);
-  check(result == 0, got("%d", result), "CloseSoundCard(1) restores and returns 0");
+  check_got(result == 0, got("%d", result), "CloseSoundCard(1) restores and returns 0");
   static const struct AccessorCase kClosed[] = {
       {ORD_GetMasterMute, 3, 0},
       {ORD_GetLineRecordVolume, 3, 0},
@@ -502,20 +417,20 @@ static void check_close(void) {
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "",
+  check_got(untouched(names[0], sizeof names), "",
         "after CloseSoundCard, GetDeviceNames writes nothing");
   result = CALL(CloseSoundCard, 256);
-  check(result == 0, got("%d", result), "a second CloseSoundCard returns 0");
+  check_got(result == 0, got("%d", result), "a second CloseSoundCard returns 0");
 
   result = CALL(CloseVirtual_1);
-  check(result == 0, got("%d", result), "CloseVirtual_1 returns 0");
+  check_got(result == 0, got("%d", result), "CloseVirtual_1 returns 0");
   static const struct AccessorCase kVirtualClosed[] = {
       {ORD_GetVirtualMute, 1, 0},
       {ORD_SetVirtualVolume, 1, 0},
   };
   check_accessors("after CloseVirtual_1", kVirtualClosed, COUNT(kVirtualClosed));
   result = CALL(CloseVirtual_1);
-  check(result == 0, got("%d", result), "CloseVirtual_1 with nothing open returns 0");
+  check_got(result == 0, got("%d", result), "CloseVirtual_1 with nothing open returns 0");
 }
 
 static void check_conventions(void) {
@@ -527,10 +442,10 @@ static void check_conventions(void) {
     }
     if (exports[ordinal].faults != 0) ++faulty;
   }
-  check(uncalled == 0, got("%d not called", uncalled),
+  check_got(uncalled == 0, got("%d not called", uncalled),
         "every export was called through its pointer type from the header");
 #if TAVIN_STDCALL_PROBE
-  check(faulty == 0, got("%d exports at fault", faulty),
+  check_got(faulty == 0, got("%d exports at fault", faulty),
         "all %u calls removed exactly their arguments and kept EBX, ESI, EDI, EBP, the x87 "
         "state and MXCSR's controls, at stack alignments 16n+0/4/8/12",
         call_count);
@@ -541,10 +456,9 @@ int main(int argc, char **argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   const char *path = argc > 1 ? argv[1] : "TavinSound.dll";
   HMODULE dll = LoadLibraryA(path);
-  check(dll != NULL, got("error %lu", dll ? 0ul : GetLastError()), "LoadLibrary(\"%s\")", path);
+  check_got(dll != NULL, got("error %lu", dll ? 0ul : GetLastError()), "LoadLibrary(\"%s\")", path);
   if (dll == NULL) {
-    printf("%d passed, %d failed\n", passed, failed);
-    return 1;
+    return finish();
   }
   if (check_exports(dll)) {
     struct Endpoint play, rec;
@@ -553,7 +467,7 @@ int main(int argc, char **argv) {
     int recs = check_listing(0, &rec);
     int status = UNSET_STATUS;
     CALL(GetMasterMute, &status);
-    check(status == 3, got("%d", status), "listing opened nothing: GetMasterMute still reports 3");
+    check_got(status == 3, got("%d", status), "listing opened nothing: GetMasterMute still reports 3");
     if (plays > 0 && recs > 0) {
       check_virtual(&play, &rec);
       check_open_codes(&play, &rec);
@@ -563,7 +477,6 @@ int main(int argc, char **argv) {
       check_conventions();
     }
   }
-  check(FreeLibrary(dll) != 0, "", "FreeLibrary");
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  check_got(FreeLibrary(dll) != 0, "", "FreeLibrary");
+  return finish();
 }
