@@ -40,20 +40,21 @@ constexpr const char* kCard = R"({
 
 // Everything a caller can hold of one endpoint.
 struct EndpointObjects {
-  Ref<IMMDevice> device;
-  Ref<IPropertyStore> store;
-  Ref<IAudioEndpointVolume> volume;
-  Ref<IDeviceTopology> topology;
-  Ref<IConnector> connector;
+  ComPtr<IMMDevice> device;
+  ComPtr<IPropertyStore> store;
+  ComPtr<IAudioEndpointVolume> volume;
+  ComPtr<IDeviceTopology> topology;
+  ComPtr<IConnector> connector;
 
   void Obtain(IMMDeviceEnumerator* enumerator, const std::string& id) {
-    ASSERT_EQ(GetDevice(enumerator, id, device.out()), S_OK);
-    ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.out()), S_OK);
-    ASSERT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()),
+    ASSERT_EQ(GetDevice(enumerator, id, device.Receive()), S_OK);
+    ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
+    ASSERT_EQ(
+        device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+        S_OK);
+    ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(topology)),
               S_OK);
-    ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, topology.outVoid()),
-              S_OK);
-    ASSERT_EQ(topology->GetConnector(0, connector.out()), S_OK);
+    ASSERT_EQ(topology->GetConnector(0, connector.Receive()), S_OK);
   }
   void Reset() {
     connector.Reset();
@@ -83,15 +84,15 @@ std::string StateOf(IMMDevice* device) {
 
 // The identifiers of the endpoints of a flow in a state, in collection order.
 std::vector<std::string> Listed(IMMDeviceEnumerator* enumerator, EDataFlow flow, DWORD mask) {
-  Ref<IMMDeviceCollection> collection;
-  if (enumerator->EnumAudioEndpoints(flow, mask, collection.out()) != S_OK) return {"<failed>"};
+  ComPtr<IMMDeviceCollection> collection;
+  if (enumerator->EnumAudioEndpoints(flow, mask, collection.Receive()) != S_OK) return {"<failed>"};
   UINT count = 0;
   (void)collection->GetCount(&count);
   std::vector<std::string> ids;
   for (UINT i = 0; i < count; ++i) {
-    Ref<IMMDevice> device;
+    ComPtr<IMMDevice> device;
     LPWSTR id = nullptr;
-    if (collection->Item(i, device.out()) != S_OK || device->GetId(&id) != S_OK) {
+    if (collection->Item(i, device.Receive()) != S_OK || device->GetId(&id) != S_OK) {
       ids.push_back("<failed>");
       continue;
     }
@@ -102,8 +103,8 @@ std::vector<std::string> Listed(IMMDeviceEnumerator* enumerator, EDataFlow flow,
 }
 
 std::string DefaultOf(IMMDeviceEnumerator* enumerator, EDataFlow flow) {
-  Ref<IMMDevice> device;
-  const HRESULT hr = enumerator->GetDefaultAudioEndpoint(flow, eConsole, device.out());
+  ComPtr<IMMDevice> device;
+  const HRESULT hr = enumerator->GetDefaultAudioEndpoint(flow, eConsole, device.Receive());
   if (hr == E_NOTFOUND) return "<none>";
   if (hr != S_OK) return "<failed>";
   LPWSTR id = nullptr;
@@ -118,14 +119,14 @@ class Events : public BalancedTest {
   void SetUp() override {
     BalancedTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(LoadCardText(kCard));
-    ASSERT_EQ(CreateEnumerator(enumerator_.out()), S_OK);
+    ASSERT_EQ(CreateEnumerator(enumerator_.Receive()), S_OK);
   }
   void TearDown() override {
     enumerator_.Reset();
     BalancedTest::TearDown();
   }
-  ComScope com_;
-  Ref<IMMDeviceEnumerator> enumerator_;
+  ScopedComInit com_;
+  ComPtr<IMMDeviceEnumerator> enumerator_;
 };
 
 // Every call the objects of an endpoint answer, but AddRef, Release, QueryInterface, GetId and
@@ -137,14 +138,15 @@ void ExpectEveryCallGone(EndpointObjects& e) {
   BOOL mute = 77;
   PROPVARIANT value;
   PropVariantInit(&value);
-  Ref<IAudioEndpointVolume> volume;
-  Ref<IPropertyStore> store;
-  Ref<IConnector> connector;
-  Ref<IPart> part;
+  ComPtr<IAudioEndpointVolume> volume;
+  ComPtr<IPropertyStore> store;
+  ComPtr<IConnector> connector;
+  ComPtr<IPart> part;
   LPWSTR text = nullptr;
-  EXPECT_EQ(e.device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()),
-            kGone);
-  EXPECT_EQ(e.device->OpenPropertyStore(STGM_READ, store.out()), kGone);
+  EXPECT_EQ(
+      e.device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+      kGone);
+  EXPECT_EQ(e.device->OpenPropertyStore(STGM_READ, store.Receive()), kGone);
   EXPECT_EQ(e.store->GetValue(PKEY_Device_FriendlyName, &value), kGone);
   EXPECT_EQ(value.vt, VT_EMPTY);
   EXPECT_EQ(e.volume->GetMasterVolumeLevel(&level), kGone);
@@ -157,9 +159,9 @@ void ExpectEveryCallGone(EndpointObjects& e) {
   EXPECT_EQ(e.volume->GetVolumeRange(&range[0], &range[1], &range[2]), kGone);
   EXPECT_EQ(e.volume->VolumeStepUp(nullptr), kGone);
   EXPECT_EQ(e.topology->GetConnectorCount(&count), kGone);
-  EXPECT_EQ(e.topology->GetConnector(0, connector.out()), kGone);
+  EXPECT_EQ(e.topology->GetConnector(0, connector.Receive()), kGone);
   EXPECT_EQ(e.topology->GetDeviceId(&text), kGone);
-  EXPECT_EQ(e.connector->GetConnectedTo(connector.out()), kGone);
+  EXPECT_EQ(e.connector->GetConnectedTo(connector.Receive()), kGone);
   EXPECT_EQ(e.connector->GetDeviceIdConnectedTo(&text), kGone);
   EXPECT_EQ(e.connector->IsConnected(&mute), kGone);
   EXPECT_EQ(level, 1.5f);
@@ -170,7 +172,7 @@ void ExpectEveryCallGone(EndpointObjects& e) {
   EXPECT_FALSE(volume || store || connector);
   // What still answers: the identity, the new state, and QueryInterface (whose result is as
   // gone as the object it came from).
-  ASSERT_EQ(e.connector->QueryInterface(IID_IPart, part.outVoid()), S_OK);
+  ASSERT_EQ(e.connector->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
   EXPECT_EQ(part->EnumPartsIncoming(nullptr), kGone);
   ASSERT_EQ(e.device->GetId(&text), S_OK);
   CoTaskMemFree(text);
@@ -178,16 +180,16 @@ void ExpectEveryCallGone(EndpointObjects& e) {
 
 TEST_F(Events, AnEndpointThatLeavesActiveInvalidatesEverythingObtainedThroughIt) {
   EndpointObjects e;
-  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.get(), "spk"));
-  Ref<IConnector> adapterSide;
-  ASSERT_EQ(e.connector->GetConnectedTo(adapterSide.out()), S_OK);
+  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.Get(), "spk"));
+  ComPtr<IConnector> adapterSide;
+  ASSERT_EQ(e.connector->GetConnectedTo(adapterSide.Receive()), S_OK);
   const Accounting before = ReadAccounting();
 
   for (const char* state : {"unplugged", "disabled", "notpresent"}) {
     SCOPED_TRACE(state);
     ASSERT_EQ(TavinSim_SetEndpointState("spk", state), 0) << TavinSim_LastError();
     EXPECT_STREQ(TavinSim_LastError(), "");
-    EXPECT_EQ(StateOf(e.device.get()), state);
+    EXPECT_EQ(StateOf(e.device.Get()), state);
     ExpectEveryCallGone(e);
   }
   // References are counted as before, and calls on the gone objects are counted calls.
@@ -195,65 +197,65 @@ TEST_F(Events, AnEndpointThatLeavesActiveInvalidatesEverythingObtainedThroughIt)
   EXPECT_EQ(after.outstandingRefs, before.outstandingRefs);
   EXPECT_GT(after.calls, before.calls + 3 * 20);
   // The adapter's own connector is not the endpoint's: it goes on working.
-  Ref<IPart> part;
-  ASSERT_EQ(adapterSide->QueryInterface(IID_IPart, part.outVoid()), S_OK);
-  EXPECT_EQ(PartName(part.get()), "Out");
+  ComPtr<IPart> part;
+  ASSERT_EQ(adapterSide->QueryInterface(IID_IPart, ReceiveUntyped(part)), S_OK);
+  EXPECT_EQ(PartName(part.Get()), "Out");
   e.Reset();
 }
 
 TEST_F(Events, EnumerationAndDefaultsFollowTheStates) {
   const DWORD all = DEVICE_STATEMASK_ALL;
   using Ids = std::vector<std::string>;
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, DEVICE_STATE_ACTIVE), (Ids{"spk", "hp"}));
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, DEVICE_STATE_ACTIVE), (Ids{"spk", "hp"}));
 
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "unplugged"), 0);
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, DEVICE_STATE_ACTIVE), (Ids{"hp"}));
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, DEVICE_STATE_UNPLUGGED), (Ids{"spk"}));
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, all), (Ids{"spk", "hp"}));
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, DEVICE_STATE_ACTIVE), (Ids{"hp"}));
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, DEVICE_STATE_UNPLUGGED), (Ids{"spk"}));
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, all), (Ids{"spk", "hp"}));
   // The marked default is not active: the first active endpoint of the flow answers.
-  EXPECT_EQ(DefaultOf(enumerator_.get(), eRender), "hp");
+  EXPECT_EQ(DefaultOf(enumerator_.Get(), eRender), "hp");
 
   ASSERT_EQ(TavinSim_SetEndpointState("hp", "disabled"), 0);
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, DEVICE_STATE_ACTIVE), Ids{});
-  EXPECT_EQ(DefaultOf(enumerator_.get(), eRender), "<none>");
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, DEVICE_STATE_ACTIVE), Ids{});
+  EXPECT_EQ(DefaultOf(enumerator_.Get(), eRender), "<none>");
 
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "active"), 0);
-  EXPECT_EQ(Listed(enumerator_.get(), eRender, DEVICE_STATE_ACTIVE), Ids{"spk"});
-  EXPECT_EQ(DefaultOf(enumerator_.get(), eRender), "spk");
+  EXPECT_EQ(Listed(enumerator_.Get(), eRender, DEVICE_STATE_ACTIVE), Ids{"spk"});
+  EXPECT_EQ(DefaultOf(enumerator_.Get(), eRender), "spk");
   const nlohmann::json snapshot = Snapshot();
   EXPECT_EQ(snapshot["endpoints"][0]["state"], "active");
   EXPECT_EQ(snapshot["endpoints"][1]["state"], "disabled");
 }
 
 TEST_F(Events, ACollectionHeldAcrossAnEventKeepsWhatItListed) {
-  Ref<IMMDeviceCollection> before;
-  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, before.out()), S_OK);
+  ComPtr<IMMDeviceCollection> before;
+  ASSERT_EQ(enumerator_->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, before.Receive()), S_OK);
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "unplugged"), 0);
   UINT count = 0;
   ASSERT_EQ(before->GetCount(&count), S_OK);
   EXPECT_EQ(count, 2u);
-  Ref<IMMDevice> device;
-  ASSERT_EQ(before->Item(0, device.out()), S_OK);
-  EXPECT_EQ(StateOf(device.get()), "unplugged");
-  Ref<IAudioEndpointVolume> volume;
-  EXPECT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()),
+  ComPtr<IMMDevice> device;
+  ASSERT_EQ(before->Item(0, device.Receive()), S_OK);
+  EXPECT_EQ(StateOf(device.Get()), "unplugged");
+  ComPtr<IAudioEndpointVolume> volume;
+  EXPECT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
             kGone);
 }
 
 TEST_F(Events, PluggedBackTheEndpointWorksAgainWithItsLevelsButOldObjectsStayGone) {
   EndpointObjects old;
-  ASSERT_NO_FATAL_FAILURE(old.Obtain(enumerator_.get(), "spk"));
+  ASSERT_NO_FATAL_FAILURE(old.Obtain(enumerator_.Get(), "spk"));
   ASSERT_EQ(old.volume->SetMute(7, nullptr), S_OK);
   ASSERT_EQ(old.volume->SetChannelVolumeLevel(0, -25, nullptr), S_OK);
 
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "unplugged"), 0);
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "active"), 0);
-  EXPECT_EQ(StateOf(old.device.get()), "active");
+  EXPECT_EQ(StateOf(old.device.Get()), "active");
   ExpectEveryCallGone(old);
 
   EndpointObjects now;
-  ASSERT_NO_FATAL_FAILURE(now.Obtain(enumerator_.get(), "spk"));
-  EXPECT_NE(now.device.get(), old.device.get());
+  ASSERT_NO_FATAL_FAILURE(now.Obtain(enumerator_.Get(), "spk"));
+  EXPECT_NE(now.device.Get(), old.device.Get());
   float level = 0;
   BOOL mute = 0;
   ASSERT_EQ(now.volume->GetChannelVolumeLevel(0, &level), S_OK);
@@ -261,16 +263,16 @@ TEST_F(Events, PluggedBackTheEndpointWorksAgainWithItsLevelsButOldObjectsStayGon
   ASSERT_EQ(now.volume->GetMute(&mute), S_OK);
   EXPECT_EQ(mute, 7);
   // Its connector leads to the adapter as before, and the adapter leads back to it.
-  Ref<IConnector> adapterSide;
-  ASSERT_EQ(now.connector->GetConnectedTo(adapterSide.out()), S_OK);
-  Ref<IConnector> back;
-  ASSERT_EQ(adapterSide->GetConnectedTo(back.out()), S_OK);
-  EXPECT_EQ(back.get(), now.connector.get());
+  ComPtr<IConnector> adapterSide;
+  ASSERT_EQ(now.connector->GetConnectedTo(adapterSide.Receive()), S_OK);
+  ComPtr<IConnector> back;
+  ASSERT_EQ(adapterSide->GetConnectedTo(back.Receive()), S_OK);
+  EXPECT_EQ(back.Get(), now.connector.Get());
   // The endpoint's fail rules go on too.
   ASSERT_EQ(TavinSim_SetEndpointState("usb-mic", "unplugged"), 0);
   ASSERT_EQ(TavinSim_SetEndpointState("usb-mic", "active"), 0);
   EndpointObjects mic;
-  ASSERT_NO_FATAL_FAILURE(mic.Obtain(enumerator_.get(), "usb-mic"));
+  ASSERT_NO_FATAL_FAILURE(mic.Obtain(enumerator_.Get(), "usb-mic"));
   float range[3];
   EXPECT_EQ(mic.volume->GetVolumeRange(&range[0], &range[1], &range[2]), E_FAIL);
   mic.Reset();
@@ -280,7 +282,7 @@ TEST_F(Events, PluggedBackTheEndpointWorksAgainWithItsLevelsButOldObjectsStayGon
 
 TEST_F(Events, TheSameStateAgainIsNoEvent) {
   EndpointObjects e;
-  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.get(), "spk"));
+  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.Get(), "spk"));
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "active"), 0);
   float level = 0;
   EXPECT_EQ(e.volume->GetMasterVolumeLevel(&level), S_OK);
@@ -289,44 +291,44 @@ TEST_F(Events, TheSameStateAgainIsNoEvent) {
 
 TEST_F(Events, ARemovedAdapterTakesItsPartsControlsAndEndpointsWithIt) {
   EndpointObjects mic;
-  ASSERT_NO_FATAL_FAILURE(mic.Obtain(enumerator_.get(), "usb-mic"));
-  Ref<IPart> boost;
-  ASSERT_EQ(FindPart(mic.device.get(), "Boost", boost.out()), S_OK);
-  Ref<IAudioVolumeLevel> level;
-  ASSERT_EQ(boost->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, level.outVoid()), S_OK);
-  Ref<IConnector> jack;
-  ASSERT_EQ(mic.connector->GetConnectedTo(jack.out()), S_OK);
-  Ref<IDeviceTopology> adapterTopology;
-  ASSERT_EQ(boost->GetTopologyObject(adapterTopology.out()), S_OK);
-  Ref<IPart> vol;
+  ASSERT_NO_FATAL_FAILURE(mic.Obtain(enumerator_.Get(), "usb-mic"));
+  ComPtr<IPart> boost;
+  ASSERT_EQ(FindPart(mic.device.Get(), "Boost", boost.Receive()), S_OK);
+  ComPtr<IAudioVolumeLevel> level;
+  ASSERT_EQ(boost->Activate(CLSCTX_ALL, IID_IAudioVolumeLevel, ReceiveUntyped(level)), S_OK);
+  ComPtr<IConnector> jack;
+  ASSERT_EQ(mic.connector->GetConnectedTo(jack.Receive()), S_OK);
+  ComPtr<IDeviceTopology> adapterTopology;
+  ASSERT_EQ(boost->GetTopologyObject(adapterTopology.Receive()), S_OK);
+  ComPtr<IPart> vol;
   EndpointObjects spk;
-  ASSERT_NO_FATAL_FAILURE(spk.Obtain(enumerator_.get(), "spk"));
-  ASSERT_EQ(FindPart(spk.device.get(), "Vol", vol.out()), S_OK);
+  ASSERT_NO_FATAL_FAILURE(spk.Obtain(enumerator_.Get(), "spk"));
+  ASSERT_EQ(FindPart(spk.device.Get(), "Vol", vol.Receive()), S_OK);
 
   ASSERT_EQ(TavinSim_RemoveAdapter("USB"), 0) << TavinSim_LastError();
 
   float dB = 1.5f;
   UINT count = 0;
-  Ref<IPartsList> list;
+  ComPtr<IPartsList> list;
   EXPECT_EQ(level->GetLevel(0, &dB), kGone);
   EXPECT_EQ(level->SetLevel(0, 0, nullptr), kGone);
   EXPECT_EQ(boost->GetControlInterfaceCount(&count), kGone);
-  EXPECT_EQ(boost->EnumPartsOutgoing(list.out()), kGone);
+  EXPECT_EQ(boost->EnumPartsOutgoing(list.Receive()), kGone);
   EXPECT_EQ(jack->GetConnectedTo(nullptr), kGone);
   EXPECT_EQ(adapterTopology->GetSubunitCount(&count), kGone);
   EXPECT_EQ(dB, 1.5f);
   ExpectEveryCallGone(mic);
-  EXPECT_EQ(StateOf(mic.device.get()), "notpresent");
+  EXPECT_EQ(StateOf(mic.device.Get()), "notpresent");
   // The other adapter and its endpoints stay.
-  EXPECT_EQ(PartName(vol.get()), "Vol");
+  EXPECT_EQ(PartName(vol.Get()), "Vol");
   float master = 0;
   EXPECT_EQ(spk.volume->GetMasterVolumeLevel(&master), S_OK);
 
   // The endpoint comes back only cut from the adapter; the snapshot leaves the adapter out and
   // loads back; a second removal finds no such adapter.
-  EXPECT_EQ(Listed(enumerator_.get(), eCapture, DEVICE_STATE_NOTPRESENT),
+  EXPECT_EQ(Listed(enumerator_.Get(), eCapture, DEVICE_STATE_NOTPRESENT),
             std::vector<std::string>{"usb-mic"});
-  EXPECT_EQ(DefaultOf(enumerator_.get(), eCapture), "<none>");
+  EXPECT_EQ(DefaultOf(enumerator_.Get(), eCapture), "<none>");
   const nlohmann::json snapshot = Snapshot();
   ASSERT_EQ(snapshot["adapters"].size(), 1u);
   EXPECT_EQ(snapshot["adapters"][0]["name"], "Main");
@@ -335,9 +337,9 @@ TEST_F(Events, ARemovedAdapterTakesItsPartsControlsAndEndpointsWithIt) {
   EXPECT_NE(std::string(TavinSim_LastError()).find("\"USB\""), std::string::npos);
   ASSERT_EQ(TavinSim_SetEndpointState("usb-mic", "active"), 0);
   EndpointObjects back;
-  ASSERT_NO_FATAL_FAILURE(back.Obtain(enumerator_.get(), "usb-mic"));
-  Ref<IConnector> none;
-  EXPECT_EQ(back.connector->GetConnectedTo(none.out()), E_NOTFOUND);
+  ASSERT_NO_FATAL_FAILURE(back.Obtain(enumerator_.Get(), "usb-mic"));
+  ComPtr<IConnector> none;
+  EXPECT_EQ(back.connector->GetConnectedTo(none.Receive()), E_NOTFOUND);
   back.Reset();
   EXPECT_EQ(TavinSim_Load(TavinSim_Snapshot()), 0) << TavinSim_LastError();
 
@@ -376,7 +378,7 @@ TEST_F(Events, RefusedEventsChangeNothingAndSayWhy) {
       {"no adapter", [] { return TavinSim_RemoveAdapter(nullptr); }, "null pointer"},
   };
   EndpointObjects e;
-  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.get(), "spk"));
+  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.Get(), "spk"));
   TavinSim_FailNthCall(3, static_cast<int>(E_FAIL));
   const std::string before = Snapshot().dump();
   for (const Case& c : cases) {
@@ -397,7 +399,7 @@ TEST_F(Events, RefusedEventsChangeNothingAndSayWhy) {
 
 TEST_F(Events, EventsAreNotCountedCallsAndKeepAPendingFailure) {
   EndpointObjects e;
-  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.get(), "hp"));
+  ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.Get(), "hp"));
   const long long calls = ReadAccounting().calls;
   TavinSim_FailNthCall(1, static_cast<int>(E_FAIL));
   ASSERT_EQ(TavinSim_SetEndpointState("spk", "unplugged"), 0);
@@ -413,14 +415,14 @@ TEST_F(Events, EventsAreNotCountedCallsAndKeepAPendingFailure) {
 // answers.
 TEST_F(Events, ManyCyclesKeepOnlyWhatIsHeld) {
   EndpointObjects held;
-  ASSERT_NO_FATAL_FAILURE(held.Obtain(enumerator_.get(), "hp"));
+  ASSERT_NO_FATAL_FAILURE(held.Obtain(enumerator_.Get(), "hp"));
   for (int i = 0; i < 200; ++i) {
     EndpointObjects e;
-    ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.get(), "hp"));
+    ASSERT_NO_FATAL_FAILURE(e.Obtain(enumerator_.Get(), "hp"));
     e.Reset();
     ASSERT_EQ(TavinSim_SetEndpointState("hp", i % 2 == 0 ? "unplugged" : "active"), 0);
   }
-  EXPECT_EQ(StateOf(held.device.get()), "active");
+  EXPECT_EQ(StateOf(held.device.Get()), "active");
   float level = 0;
   EXPECT_EQ(held.volume->GetMasterVolumeLevel(&level), kGone);
   held.Reset();

@@ -13,22 +13,22 @@ namespace {
 // One caller's session: everything it obtains it releases and frees.
 void ListAndTouch(int rounds) {
   for (int round = 0; round < rounds; ++round) {
-    ComScope com;
-    Ref<IMMDeviceEnumerator> enumerator;
-    if (CreateEnumerator(enumerator.out()) != S_OK) continue;
-    Ref<IMMDeviceCollection> collection;
-    if (enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, collection.out()) != S_OK) {
+    ScopedComInit com;
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    if (CreateEnumerator(enumerator.Receive()) != S_OK) continue;
+    ComPtr<IMMDeviceCollection> collection;
+    if (enumerator->EnumAudioEndpoints(eAll, DEVICE_STATE_ACTIVE, collection.Receive()) != S_OK) {
       continue;
     }
     UINT count = 0;
     (void)collection->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
-      Ref<IMMDevice> device;
-      if (collection->Item(i, device.out()) != S_OK) continue;
+      ComPtr<IMMDevice> device;
+      if (collection->Item(i, device.Receive()) != S_OK) continue;
       LPWSTR id = nullptr;
       if (device->GetId(&id) == S_OK) CoTaskMemFree(id);
-      Ref<IPropertyStore> store;
-      if (device->OpenPropertyStore(STGM_READ, store.out()) == S_OK) {
+      ComPtr<IPropertyStore> store;
+      if (device->OpenPropertyStore(STGM_READ, store.Receive()) == S_OK) {
         PROPVARIANT name;
         PropVariantInit(&name);
         BSTR text = nullptr;
@@ -38,8 +38,8 @@ void ListAndTouch(int rounds) {
         }
         PropVariantClear(&name);
       }
-      Ref<IAudioEndpointVolume> volume;
-      if (device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, volume.outVoid()) ==
+      ComPtr<IAudioEndpointVolume> volume;
+      if (device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)) ==
           S_OK) {
         float level = 0;
         if (volume->GetMasterVolumeLevel(&level) == S_OK) {
