@@ -1,4 +1,4 @@
-// The platform's COM objects. Every method checks, in this order: the call prologue (Enter),
+// The platform's COM objects. Every method checks, in this order: the call's opening (Call),
 // the output pointers (E_POINTER), the arguments (E_INVALIDARG), and only then works. A call
 // that fails writes nothing to its outputs.
 #include "objects.h"
@@ -36,10 +36,9 @@ ULONG DoRelease(Object& o) {
 }
 
 HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_list<Face> faces) {
-  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
-  HRESULT hr;
-  if (Enter(o, MethodOf<IUnknown>("QueryInterface"), static_cast<std::uint32_t>(itf), &hr)) return hr;
+  const Call call(o, MethodOf<IUnknown>("QueryInterface"), static_cast<std::uint32_t>(itf));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   for (const Face& face : faces) {
     if (face.itf == itf) {
@@ -78,9 +77,8 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::QueryInterface(REFIID iid, void** out
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("GetChannelCount"), &hr)) return hr;
+  const Call call(o, MethodOf<I>("GetChannelCount"));
+  if (call.Stops()) return call.Answer();
   if (channels == nullptr) return E_POINTER;
   *channels = static_cast<UINT>(levels.size());
   return S_OK;
@@ -89,9 +87,8 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevelRange(UINT channel, float* minLevelDB, float* maxLevelDB,
                                           float* stepping) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("GetLevelRange"), channel, &hr)) return hr;
+  const Call call(o, MethodOf<I>("GetLevelRange"), channel);
+  if (call.Stops()) return call.Answer();
   if (minLevelDB == nullptr || maxLevelDB == nullptr || stepping == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *minLevelDB = range.min;
@@ -102,9 +99,8 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevelRange(UINT channel, float* mi
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevel(UINT channel, float* levelDB) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("GetLevel"), channel, &hr)) return hr;
+  const Call call(o, MethodOf<I>("GetLevel"), channel);
+  if (call.Stops()) return call.Answer();
   if (levelDB == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *levelDB = levels[channel];
@@ -113,9 +109,8 @@ HRESULT STDMETHODCALLTYPE LevelControl<I>::GetLevel(UINT channel, float* levelDB
 
 template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::SetLevel(UINT channel, float levelDB, LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("SetLevel"), channel, &hr)) return hr;
+  const Call call(o, MethodOf<I>("SetLevel"), channel);
+  if (call.Stops()) return call.Answer();
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
   levels[channel] = levelDB;
   return S_OK;
@@ -133,17 +128,15 @@ HRESULT STDMETHODCALLTYPE MuteControl::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE MuteControl::SetMute(BOOL mute, LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioMute>("SetMute"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioMute>("SetMute"));
+  if (call.Stops()) return call.Answer();
   value = mute;  // a part's mute answers S_OK whether or not the state changes
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE MuteControl::GetMute(BOOL* mute) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioMute>("GetMute"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioMute>("GetMute"));
+  if (call.Stops()) return call.Answer();
   if (mute == nullptr) return E_POINTER;
   *mute = value;
   return S_OK;
@@ -156,9 +149,8 @@ HRESULT STDMETHODCALLTYPE SwitchControl<I>::QueryInterface(REFIID iid, void** ou
 
 template <class I>
 HRESULT STDMETHODCALLTYPE SwitchControl<I>::GetEnabled(BOOL* enabled) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("GetEnabled"), &hr)) return hr;
+  const Call call(o, MethodOf<I>("GetEnabled"));
+  if (call.Stops()) return call.Answer();
   if (enabled == nullptr) return E_POINTER;
   *enabled = value;
   return S_OK;
@@ -166,9 +158,8 @@ HRESULT STDMETHODCALLTYPE SwitchControl<I>::GetEnabled(BOOL* enabled) {
 
 template <class I>
 HRESULT STDMETHODCALLTYPE SwitchControl<I>::SetEnabled(BOOL enable, LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<I>("SetEnabled"), &hr)) return hr;
+  const Call call(o, MethodOf<I>("SetEnabled"));
+  if (call.Stops()) return call.Answer();
   value = enable;
   return S_OK;
 }
@@ -183,9 +174,8 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::QueryInterface(REFIID iid, void** out)
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("GetChannelCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(levels.size());
   return S_OK;
@@ -194,9 +184,8 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
 // Moves every channel by the same amount so that the highest lands exactly on the level; a
 // channel the move would take below the minimum stays at the minimum.
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetMasterVolumeLevel(float levelDB, LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMasterVolumeLevel"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("SetMasterVolumeLevel"));
+  if (call.Stops()) return call.Answer();
   if (!InRange(range, levelDB)) return E_INVALIDARG;
   if (levels.empty()) return S_OK;
   float highest = levels[0];
@@ -214,9 +203,8 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::SetMasterVolumeLevel(float levelDB, LP
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMasterVolumeLevel"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("GetMasterVolumeLevel"));
+  if (call.Stops()) return call.Answer();
   if (levelDB == nullptr) return E_POINTER;
   // With no channel at all the master stands at the bottom of the range.
   float highest = levels.empty() ? range.min : levels[0];
@@ -227,18 +215,16 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetMasterVolumeLevel(float* levelDB) {
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetChannelVolumeLevel(UINT channel, float levelDB,
                                               LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetChannelVolumeLevel"), channel, &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("SetChannelVolumeLevel"), channel);
+  if (call.Stops()) return call.Answer();
   if (channel >= levels.size() || !InRange(range, levelDB)) return E_INVALIDARG;
   levels[channel] = levelDB;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelVolumeLevel(UINT channel, float* levelDB) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetChannelVolumeLevel"), channel, &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("GetChannelVolumeLevel"), channel);
+  if (call.Stops()) return call.Answer();
   if (levelDB == nullptr) return E_POINTER;
   if (channel >= levels.size()) return E_INVALIDARG;
   *levelDB = levels[channel];
@@ -246,27 +232,24 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelVolumeLevel(UINT channel, fl
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::SetMute(BOOL newMute, LPCGUID /*eventContext*/) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("SetMute"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("SetMute"));
+  if (call.Stops()) return call.Answer();
   const bool changed = (mute != 0) != (newMute != 0);
   mute = newMute;
   return changed ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetMute(BOOL* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetMute"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("GetMute"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   *out = mute;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetVolumeRange(float* minDB, float* maxDB, float* incrementDB) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IAudioEndpointVolume>("GetVolumeRange"), &hr)) return hr;
+  const Call call(o, MethodOf<IAudioEndpointVolume>("GetVolumeRange"));
+  if (call.Stops()) return call.Answer();
   if (minDB == nullptr || maxDB == nullptr || incrementDB == nullptr) return E_POINTER;
   *minDB = range.min;
   *maxDB = range.max;
@@ -281,18 +264,16 @@ HRESULT STDMETHODCALLTYPE PartsList::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE PartsList::GetCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPartsList>("GetCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IPartsList>("GetCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(parts.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPartsList>("GetPart"), index, &hr)) return hr;
+  const Call call(o, MethodOf<IPartsList>("GetPart"), index);
+  if (call.Stops()) return call.Answer();
   if (part == nullptr) return E_POINTER;
   if (index >= parts.size()) return E_INVALIDARG;
   Node* node = parts[index];
@@ -302,7 +283,6 @@ HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
-  const SimLock lock;
   IUnknown* self = static_cast<IPart*>(this);
   if (kind == NodeKind::Part) {
     return DoQueryInterface(o, iid, out,
@@ -313,35 +293,31 @@ HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetName(LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetName"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetName"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   if (!name) return E_FAIL;
   return HandTaskString(wideName, out);
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetGlobalId(LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetGlobalId"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetGlobalId"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   return HandTaskString(globalId, out);
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetControlInterfaceCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetControlInterfaceCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetControlInterfaceCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(controlInterfaces.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterface** control) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetControlInterface"), index, &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetControlInterface"), index);
+  if (call.Stops()) return call.Answer();
   if (control == nullptr) return E_POINTER;
   if (index >= controlInterfaces.size()) return E_INVALIDARG;
   ControlInterface* entry = controlInterfaces[index].get();
@@ -351,18 +327,16 @@ HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterfac
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetPartType"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetPartType"));
+  if (call.Stops()) return call.Answer();
   if (type == nullptr) return E_POINTER;
   *type = kind == NodeKind::Part ? Subunit : Connector;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("EnumPartsIncoming"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("EnumPartsIncoming"));
+  if (call.Stops()) return call.Answer();
   if (parts == nullptr) return E_POINTER;
   if (!incoming) return E_NOTFOUND;
   *parts = incoming.get();
@@ -371,9 +345,8 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("EnumPartsOutgoing"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("EnumPartsOutgoing"));
+  if (call.Stops()) return call.Answer();
   if (parts == nullptr) return E_POINTER;
   if (!outgoing) return E_NOTFOUND;
   *parts = outgoing.get();
@@ -382,9 +355,8 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetTopologyObject(IDeviceTopology** out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("GetTopologyObject"), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("GetTopologyObject"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   *out = topology;
   Handout(topology->o);
@@ -404,10 +376,9 @@ HRESULT HandControl(T* control, void** out) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE Node::Activate(DWORD /*clsContext*/, REFIID iid, void** object) {
-  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPart>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
+  const Call call(o, MethodOf<IPart>("Activate"), static_cast<std::uint32_t>(itf));
+  if (call.Stops()) return call.Answer();
   if (object == nullptr) return E_POINTER;
   switch (itf) {
     case Itf::IAudioVolumeLevel:
@@ -430,18 +401,16 @@ HRESULT STDMETHODCALLTYPE Node::Activate(DWORD /*clsContext*/, REFIID iid, void*
 }
 
 HRESULT STDMETHODCALLTYPE Node::IsConnected(BOOL* connected) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IConnector>("IsConnected"), &hr)) return hr;
+  const Call call(o, MethodOf<IConnector>("IsConnected"));
+  if (call.Stops()) return call.Answer();
   if (connected == nullptr) return E_POINTER;
   *connected = connectedTo != nullptr ? 1 : 0;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetConnectedTo(IConnector** out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IConnector>("GetConnectedTo"), &hr)) return hr;
+  const Call call(o, MethodOf<IConnector>("GetConnectedTo"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   if (connectedTo == nullptr) return E_NOTFOUND;
   *out = static_cast<IConnector*>(connectedTo);
@@ -476,9 +445,8 @@ std::u16string ControlInterfaceName(Itf control) {
 // What a connector's connection is named by: the other connector's global id, or the id of the
 // device whose topology holds it.
 HRESULT ConnectedToText(Object& o, Method m, const Node* connectedTo, bool device, LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, m, &hr)) return hr;
+  const Call call(o, m);
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   if (connectedTo == nullptr) return E_NOTFOUND;
   return HandTaskString(device ? connectedTo->topology->deviceId : connectedTo->globalId, out);
@@ -501,17 +469,15 @@ HRESULT STDMETHODCALLTYPE ControlInterface::QueryInterface(REFIID iid, void** ou
 }
 
 HRESULT STDMETHODCALLTYPE ControlInterface::GetName(LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IControlInterface>("GetName"), &hr)) return hr;
+  const Call call(o, MethodOf<IControlInterface>("GetName"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   return HandTaskString(ControlInterfaceName(control), out);
 }
 
 HRESULT STDMETHODCALLTYPE ControlInterface::GetIID(GUID* iid) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IControlInterface>("GetIID"), &hr)) return hr;
+  const Call call(o, MethodOf<IControlInterface>("GetIID"));
+  if (call.Stops()) return call.Answer();
   if (iid == nullptr) return E_POINTER;
   *iid = *kInterfaces[static_cast<int>(control)].iid;
   return S_OK;
@@ -522,18 +488,16 @@ HRESULT STDMETHODCALLTYPE Topology::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetConnectorCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IDeviceTopology>("GetConnectorCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IDeviceTopology>("GetConnectorCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(connectors.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connector) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IDeviceTopology>("GetConnector"), index, &hr)) return hr;
+  const Call call(o, MethodOf<IDeviceTopology>("GetConnector"), index);
+  if (call.Stops()) return call.Answer();
   if (connector == nullptr) return E_POINTER;
   if (index >= connectors.size()) return E_INVALIDARG;
   Node* node = connectors[index];
@@ -543,18 +507,16 @@ HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connec
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunitCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IDeviceTopology>("GetSubunitCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IDeviceTopology>("GetSubunitCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(subunits.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IDeviceTopology>("GetSubunit"), index, &hr)) return hr;
+  const Call call(o, MethodOf<IDeviceTopology>("GetSubunit"), index);
+  if (call.Stops()) return call.Answer();
   if (subunit == nullptr) return E_POINTER;
   if (index >= subunits.size()) return E_INVALIDARG;
   Node* node = subunits[index];
@@ -564,9 +526,8 @@ HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetDeviceId(LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IDeviceTopology>("GetDeviceId"), &hr)) return hr;
+  const Call call(o, MethodOf<IDeviceTopology>("GetDeviceId"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   return HandTaskString(deviceId, out);
 }
@@ -578,9 +539,8 @@ HRESULT STDMETHODCALLTYPE PropertyStore::QueryInterface(REFIID iid, void** out) 
 }
 
 HRESULT STDMETHODCALLTYPE PropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IPropertyStore>("GetValue"), &hr)) return hr;
+  const Call call(o, MethodOf<IPropertyStore>("GetValue"));
+  if (call.Stops()) return call.Answer();
   if (value == nullptr) return E_POINTER;
   // A property the endpoint lacks reads as an empty value, as on Windows. The string belongs
   // to the value (PropVariantClear frees it) and is not a handed-out string. The interface's
@@ -613,10 +573,9 @@ HRESULT STDMETHODCALLTYPE Device::QueryInterface(REFIID iid, void** out) {
 
 HRESULT STDMETHODCALLTYPE Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVARIANT* /*activationParams*/,
                          void** object) {
-  const SimLock lock;
   const Itf itf = InterfaceOf(iid);
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDevice>("Activate"), static_cast<std::uint32_t>(itf), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDevice>("Activate"), static_cast<std::uint32_t>(itf));
+  if (call.Stops()) return call.Answer();
   if (object == nullptr) return E_POINTER;
   if (itf == Itf::IAudioEndpointVolume && volume) {
     *object = static_cast<IAudioEndpointVolume*>(volume.get());
@@ -632,9 +591,8 @@ HRESULT STDMETHODCALLTYPE Device::Activate(REFIID iid, DWORD /*clsCtx*/, PROPVAR
 }
 
 HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore** out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDevice>("OpenPropertyStore"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDevice>("OpenPropertyStore"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   // Writing endpoint properties takes rights an application does not have.
   if (access != STGM_READ) return kAccessDenied;
@@ -644,17 +602,15 @@ HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetId(LPWSTR* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDevice>("GetId"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDevice>("GetId"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   return HandTaskString(wideId, out);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetState(DWORD* out) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDevice>("GetState"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDevice>("GetState"));
+  if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   *out = state;
   return S_OK;
@@ -665,18 +621,16 @@ HRESULT STDMETHODCALLTYPE Collection::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT STDMETHODCALLTYPE Collection::GetCount(UINT* count) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDeviceCollection>("GetCount"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDeviceCollection>("GetCount"));
+  if (call.Stops()) return call.Answer();
   if (count == nullptr) return E_POINTER;
   *count = static_cast<UINT>(devices.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Collection::Item(UINT index, IMMDevice** device) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDeviceCollection>("Item"), index, &hr)) return hr;
+  const Call call(o, MethodOf<IMMDeviceCollection>("Item"), index);
+  if (call.Stops()) return call.Answer();
   if (device == nullptr) return E_POINTER;
   if (index >= devices.size()) return E_INVALIDARG;
   *device = devices[index];
@@ -690,9 +644,8 @@ HRESULT STDMETHODCALLTYPE Enumerator::QueryInterface(REFIID iid, void** out) {
 
 HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD stateMask,
                                        IMMDeviceCollection** devices) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDeviceEnumerator>("EnumAudioEndpoints"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDeviceEnumerator>("EnumAudioEndpoints"));
+  if (call.Stops()) return call.Answer();
   if (devices == nullptr) return E_POINTER;
   if (flow < eRender || flow > eAll || (stateMask & ~DEVICE_STATEMASK_ALL) != 0) {
     return E_INVALIDARG;
@@ -724,9 +677,8 @@ HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD s
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** endpoint) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDefaultAudioEndpoint"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDeviceEnumerator>("GetDefaultAudioEndpoint"));
+  if (call.Stops()) return call.Answer();
   if (endpoint == nullptr) return E_POINTER;
   if ((flow != eRender && flow != eCapture) || role < eConsole || role > eCommunications) {
     return E_INVALIDARG;
@@ -739,9 +691,8 @@ HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ER
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, MethodOf<IMMDeviceEnumerator>("GetDevice"), &hr)) return hr;
+  const Call call(o, MethodOf<IMMDeviceEnumerator>("GetDevice"));
+  if (call.Stops()) return call.Answer();
   if (id == nullptr || device == nullptr) return E_POINTER;
   std::size_t length = 0;
   while (id[length] != 0) ++length;

@@ -10,11 +10,35 @@
 
 namespace tavinsim {
 
-// ---- The call prologue and reference accounting ---------------------------------------------
+// ---- The opening of a call and reference accounting --------------------------------------------
+
+// Counts a call and answers a pending injected failure: true when the call must stop and
+// answer *hr.
+inline bool TakeInjectedFailure(HRESULT* hr) {
+  if (++g_rt.acc.calls != g_rt.failAt) return false;
+  g_rt.failAt = 0;
+  *hr = g_rt.failHr;
+  return true;
+}
 
 // True when the call must stop and answer *hr (defined below, after Card).
 inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr);
-inline bool Enter(Object& o, Method m, HRESULT* hr);
+
+// The opening of every method: takes the lock, held for the whole call, then passes Enter.
+// The method goes on only when the call does not stop:
+//   const Call call(o, MethodOf<I>("GetLevel"), channel);
+//   if (call.Stops()) return call.Answer();
+class [[nodiscard]] Call {
+ public:
+  Call(Object& o, Method m, std::uint32_t arg = kNoArg) : stops_(Enter(o, m, arg, &answer_)) {}
+  bool Stops() const { return stops_; }
+  HRESULT Answer() const { return answer_; }
+
+ private:
+  SimLock lock_;  // first: taken before Enter runs
+  HRESULT answer_ = S_OK;
+  bool stops_;
+};
 
 void Handout(Object& o);
 ULONG DoAddRef(Object& o);
@@ -34,10 +58,8 @@ HRESULT DoQueryInterface(Object& o, REFIID iid, void** out, std::initializer_lis
 // A method the simulator does not model: a counted call like any other (an injected failure, a
 // replaced card and fail rules come first), then E_NOTIMPL.
 inline HRESULT NotModelled(Object& o, Method m, std::uint32_t arg = kNoArg) {
-  const SimLock lock;
-  HRESULT hr;
-  if (Enter(o, m, arg, &hr)) return hr;
-  return E_NOTIMPL;
+  const Call call(o, m, arg);
+  return call.Stops() ? call.Answer() : E_NOTIMPL;
 }
 
 #define TAVINSIM_IUNKNOWN                                                         \
@@ -368,11 +390,7 @@ constexpr bool AnswersWhenGone(Method m) {
 // True when the call must stop and answer *hr.
 inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
   if (o.handed == 0) ++g_rt.acc.callsOnReleased;
-  if (++g_rt.acc.calls == g_rt.failAt) {
-    g_rt.failAt = 0;
-    *hr = g_rt.failHr;
-    return true;
-  }
+  if (TakeInjectedFailure(hr)) return true;
   if (o.card->retired || o.gone) [[unlikely]] {
     if (o.card->retired || !AnswersWhenGone(m)) {
       *hr = AUDCLNT_E_DEVICE_INVALIDATED;
@@ -384,7 +402,6 @@ inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
   }
   return false;
 }
-inline bool Enter(Object& o, Method m, HRESULT* hr) { return Enter(o, m, kNoArg, hr); }
 
 // Builds a card from a JSON document. Null and *error set when the document is refused.
 std::unique_ptr<Card> ParseCard(const char* text, std::size_t length, std::string* error);
