@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "objects.h"
-#include "unicode.h"
+#include "../objects.h"
+#include "../unicode.h"
 
 namespace tavinsim {
 

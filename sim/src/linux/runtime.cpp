@@ -1,6 +1,6 @@
 // The COM library as the simulator provides it on Linux, where it is the platform's COM runtime
 // too: initialisation, which it counts, and the creation of the device enumerator.
-#include "objects.h"
+#include "../objects.h"
 
 namespace tavinsim {
 
