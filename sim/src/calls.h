@@ -74,6 +74,30 @@ inline HRESULT NotModelled(Object& o, Method m, std::uint32_t arg = kNoArg) {
     return NotModelled(o, MethodOf<I>(#name), index);           \
   }
 
+// Hands `object` out as *out, one more reference counted.
+template <class I, class T>
+HRESULT HandObject(T* object, I** out) {
+  *out = object;
+  Handout(object->o);
+  return S_OK;
+}
+
+// How many items a list holds, in *count.
+template <class T>
+HRESULT HandCount(const std::vector<T>& items, UINT* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<UINT>(items.size());
+  return S_OK;
+}
+
+// Item `index` of a list, handed out as *out; an index past the end is refused.
+template <class I, class T>
+HRESULT HandItem(const std::vector<T*>& items, UINT index, I** out) {
+  if (out == nullptr) return E_POINTER;
+  if (index >= items.size()) return E_INVALIDARG;
+  return HandObject(items[index], out);
+}
+
 // A task-memory copy of the text in *out, counted among the strings handed out.
 HRESULT HandTaskString(const std::u16string& text, LPWSTR* out);
 

@@ -28,9 +28,7 @@ template <class I>
 HRESULT STDMETHODCALLTYPE LevelControl<I>::GetChannelCount(UINT* channels) {
   const Call call(o, MethodOf<I>("GetChannelCount"));
   if (call.Stops()) return call.Answer();
-  if (channels == nullptr) return E_POINTER;
-  *channels = static_cast<UINT>(levels.size());
-  return S_OK;
+  return HandCount(levels, channels);
 }
 
 template <class I>
@@ -127,9 +125,7 @@ HRESULT STDMETHODCALLTYPE EndpointVolume::QueryInterface(REFIID iid, void** out)
 HRESULT STDMETHODCALLTYPE EndpointVolume::GetChannelCount(UINT* count) {
   const Call call(o, MethodOf<IAudioEndpointVolume>("GetChannelCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(levels.size());
-  return S_OK;
+  return HandCount(levels, count);
 }
 
 // Moves every channel by the same amount so that the highest lands exactly on the level; a

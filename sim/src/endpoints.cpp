@@ -70,9 +70,7 @@ HRESULT STDMETHODCALLTYPE Device::OpenPropertyStore(DWORD access, IPropertyStore
   if (out == nullptr) return E_POINTER;
   // Writing endpoint properties takes rights an application does not have.
   if (access != STGM_READ) return kAccessDenied;
-  *out = &store;
-  Handout(store.o);
-  return S_OK;
+  return HandObject(&store, out);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetId(LPWSTR* out) {
@@ -97,19 +95,13 @@ HRESULT STDMETHODCALLTYPE Collection::QueryInterface(REFIID iid, void** out) {
 HRESULT STDMETHODCALLTYPE Collection::GetCount(UINT* count) {
   const Call call(o, MethodOf<IMMDeviceCollection>("GetCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(devices.size());
-  return S_OK;
+  return HandCount(devices, count);
 }
 
 HRESULT STDMETHODCALLTYPE Collection::Item(UINT index, IMMDevice** device) {
   const Call call(o, MethodOf<IMMDeviceCollection>("Item"), index);
   if (call.Stops()) return call.Answer();
-  if (device == nullptr) return E_POINTER;
-  if (index >= devices.size()) return E_INVALIDARG;
-  *device = devices[index];
-  Handout(devices[index]->o);
-  return S_OK;
+  return HandItem(devices, index, device);
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::QueryInterface(REFIID iid, void** out) {
@@ -145,9 +137,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::EnumAudioEndpoints(EDataFlow flow, DWORD s
     }
     slot = std::move(made);
   }
-  *devices = slot.get();
-  Handout(slot->o);
-  return S_OK;
+  return HandObject(slot.get(), devices);
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
@@ -160,9 +150,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::GetDefaultAudioEndpoint(EDataFlow flow, ER
   }
   Device* device = o.card->defaults[flow];
   if (device == nullptr) return E_NOTFOUND;
-  *endpoint = device;
-  Handout(device->o);
-  return S_OK;
+  return HandObject(device, endpoint);
 }
 
 HRESULT STDMETHODCALLTYPE Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) {
@@ -179,9 +167,7 @@ HRESULT STDMETHODCALLTYPE Enumerator::GetDevice(LPCWSTR id, IMMDevice** device) 
     return E_OUTOFMEMORY;
   }
   if (found == nullptr) return E_NOTFOUND;
-  *device = found;
-  Handout(found->o);
-  return S_OK;
+  return HandObject(found, device);
 }
 
 }  // namespace tavinsim

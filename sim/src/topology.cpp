@@ -14,20 +14,13 @@ HRESULT STDMETHODCALLTYPE PartsList::QueryInterface(REFIID iid, void** out) {
 HRESULT STDMETHODCALLTYPE PartsList::GetCount(UINT* count) {
   const Call call(o, MethodOf<IPartsList>("GetCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(parts.size());
-  return S_OK;
+  return HandCount(parts, count);
 }
 
 HRESULT STDMETHODCALLTYPE PartsList::GetPart(UINT index, IPart** part) {
   const Call call(o, MethodOf<IPartsList>("GetPart"), index);
   if (call.Stops()) return call.Answer();
-  if (part == nullptr) return E_POINTER;
-  if (index >= parts.size()) return E_INVALIDARG;
-  Node* node = parts[index];
-  *part = static_cast<IPart*>(node);
-  Handout(node->o);
-  return S_OK;
+  return HandItem(parts, index, part);
 }
 
 HRESULT STDMETHODCALLTYPE Node::QueryInterface(REFIID iid, void** out) {
@@ -58,9 +51,7 @@ HRESULT STDMETHODCALLTYPE Node::GetGlobalId(LPWSTR* out) {
 HRESULT STDMETHODCALLTYPE Node::GetControlInterfaceCount(UINT* count) {
   const Call call(o, MethodOf<IPart>("GetControlInterfaceCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(controlInterfaces.size());
-  return S_OK;
+  return HandCount(controlInterfaces, count);
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterface** control) {
@@ -68,10 +59,7 @@ HRESULT STDMETHODCALLTYPE Node::GetControlInterface(UINT index, IControlInterfac
   if (call.Stops()) return call.Answer();
   if (control == nullptr) return E_POINTER;
   if (index >= controlInterfaces.size()) return E_INVALIDARG;
-  ControlInterface* entry = controlInterfaces[index].get();
-  *control = entry;
-  Handout(entry->o);
-  return S_OK;
+  return HandObject(controlInterfaces[index].get(), control);
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetPartType(PartType* type) {
@@ -87,9 +75,7 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsIncoming(IPartsList** parts) {
   if (call.Stops()) return call.Answer();
   if (parts == nullptr) return E_POINTER;
   if (!incoming) return E_NOTFOUND;
-  *parts = incoming.get();
-  Handout(incoming->o);
-  return S_OK;
+  return HandObject(incoming.get(), parts);
 }
 
 HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
@@ -97,18 +83,14 @@ HRESULT STDMETHODCALLTYPE Node::EnumPartsOutgoing(IPartsList** parts) {
   if (call.Stops()) return call.Answer();
   if (parts == nullptr) return E_POINTER;
   if (!outgoing) return E_NOTFOUND;
-  *parts = outgoing.get();
-  Handout(outgoing->o);
-  return S_OK;
+  return HandObject(outgoing.get(), parts);
 }
 
 HRESULT STDMETHODCALLTYPE Node::GetTopologyObject(IDeviceTopology** out) {
   const Call call(o, MethodOf<IPart>("GetTopologyObject"));
   if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
-  *out = topology;
-  Handout(topology->o);
-  return S_OK;
+  return HandObject(topology, out);
 }
 
 namespace {
@@ -161,9 +143,7 @@ HRESULT STDMETHODCALLTYPE Node::GetConnectedTo(IConnector** out) {
   if (call.Stops()) return call.Answer();
   if (out == nullptr) return E_POINTER;
   if (connectedTo == nullptr) return E_NOTFOUND;
-  *out = static_cast<IConnector*>(connectedTo);
-  Handout(connectedTo->o);
-  return S_OK;
+  return HandObject(connectedTo, out);
 }
 
 namespace {
@@ -238,39 +218,25 @@ HRESULT STDMETHODCALLTYPE Topology::QueryInterface(REFIID iid, void** out) {
 HRESULT STDMETHODCALLTYPE Topology::GetConnectorCount(UINT* count) {
   const Call call(o, MethodOf<IDeviceTopology>("GetConnectorCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(connectors.size());
-  return S_OK;
+  return HandCount(connectors, count);
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetConnector(UINT index, IConnector** connector) {
   const Call call(o, MethodOf<IDeviceTopology>("GetConnector"), index);
   if (call.Stops()) return call.Answer();
-  if (connector == nullptr) return E_POINTER;
-  if (index >= connectors.size()) return E_INVALIDARG;
-  Node* node = connectors[index];
-  *connector = static_cast<IConnector*>(node);
-  Handout(node->o);
-  return S_OK;
+  return HandItem(connectors, index, connector);
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunitCount(UINT* count) {
   const Call call(o, MethodOf<IDeviceTopology>("GetSubunitCount"));
   if (call.Stops()) return call.Answer();
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<UINT>(subunits.size());
-  return S_OK;
+  return HandCount(subunits, count);
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetSubunit(UINT index, ISubunit** subunit) {
   const Call call(o, MethodOf<IDeviceTopology>("GetSubunit"), index);
   if (call.Stops()) return call.Answer();
-  if (subunit == nullptr) return E_POINTER;
-  if (index >= subunits.size()) return E_INVALIDARG;
-  Node* node = subunits[index];
-  *subunit = static_cast<ISubunit*>(node);
-  Handout(node->o);
-  return S_OK;
+  return HandItem(subunits, index, subunit);
 }
 
 HRESULT STDMETHODCALLTYPE Topology::GetDeviceId(LPWSTR* out) {
