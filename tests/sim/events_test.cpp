@@ -49,9 +49,8 @@ struct EndpointObjects {
   void Obtain(IMMDeviceEnumerator* enumerator, const std::string& id) {
     ASSERT_EQ(GetDevice(enumerator, id, device.Receive()), S_OK);
     ASSERT_EQ(device->OpenPropertyStore(STGM_READ, store.Receive()), S_OK);
-    ASSERT_EQ(
-        device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
-        S_OK);
+    ASSERT_EQ(device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+              S_OK);
     ASSERT_EQ(device->Activate(IID_IDeviceTopology, CLSCTX_ALL, nullptr, ReceiveUntyped(topology)),
               S_OK);
     ASSERT_EQ(topology->GetConnector(0, connector.Receive()), S_OK);
@@ -143,9 +142,8 @@ void ExpectEveryCallGone(EndpointObjects& e) {
   ComPtr<IConnector> connector;
   ComPtr<IPart> part;
   LPWSTR text = nullptr;
-  EXPECT_EQ(
-      e.device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
-      kGone);
+  EXPECT_EQ(e.device->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, ReceiveUntyped(volume)),
+            kGone);
   EXPECT_EQ(e.device->OpenPropertyStore(STGM_READ, store.Receive()), kGone);
   EXPECT_EQ(e.store->GetValue(PKEY_Device_FriendlyName, &value), kGone);
   EXPECT_EQ(value.vt, VT_EMPTY);
