@@ -353,8 +353,8 @@ inline bool IsSupportedCodePage(unsigned codePage) {
 // ---- The platform edge ----------------------------------------------------------------------
 //
 // What differs between the two builds, each implemented once per platform: on Linux, where the
-// simulator is also the COM runtime and the string routines (runtime.cpp, strings.cpp), and in
-// tavinsim.dll, behind the real COM runtime (windows/).
+// simulator is also the COM runtime and the string routines (linux/), and in tavinsim.dll,
+// behind the real COM runtime (windows/).
 
 // The card file the system starts with, if one is named (on Windows: TAVINSIM_CARD). Without
 // one, the system starts with the built-in reference card.

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "objects.h"
-#include "unicode.h"
+#include "../objects.h"
+#include "../unicode.h"
 
 namespace tavinsim {
 
@@ -196,11 +196,8 @@ HRESULT PropVariantToBSTR(REFPROPVARIANT value, BSTR* text) {
   const SimLock lock;
   try {
     Card& card = CurrentCard();
-    if (++g_rt.acc.calls == g_rt.failAt) {
-      g_rt.failAt = 0;
-      return g_rt.failHr;
-    }
     HRESULT hr;
+    if (TakeInjectedFailure(&hr)) return hr;
     if (card.fail.table && card.fail.table->Check(kPropVariantToBSTR, kNoArg, &hr)) return hr;
   } catch (...) {
     return E_OUTOFMEMORY;

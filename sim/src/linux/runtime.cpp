@@ -1,6 +1,6 @@
 // The COM library as the simulator provides it on Linux, where it is the platform's COM runtime
 // too: initialisation, which it counts, and the creation of the device enumerator.
-#include "objects.h"
+#include "../objects.h"
 
 namespace tavinsim {
 
@@ -56,11 +56,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*clsContext*/, 
   } catch (...) {
     return E_OUTOFMEMORY;
   }
-  if (++g_rt.acc.calls == g_rt.failAt) {
-    g_rt.failAt = 0;
-    return g_rt.failHr;
-  }
   HRESULT hr;
+  if (TakeInjectedFailure(&hr)) return hr;
   if (card->fail.table && card->fail.table->Check(kCoCreateInstance, kNoArg, &hr)) return hr;
   if (object == nullptr) return E_POINTER;
   if (g_rt.acc.comInitDepth <= 0) return kNotInitialized;
