@@ -342,8 +342,18 @@ struct Card {
   std::array<std::array<std::unique_ptr<Collection>, 16>, 3> collections;
 };
 
+// The record of calls (call_record.cpp): on while a caller asked for it.
+extern bool g_recordingCalls;
+void RecordCall(const Object& o, Method m, std::uint32_t arg);
+void ClearCallRecord();
+
+// The text TavinSim_Snapshot, TavinSim_LastError and TavinSim_CallRecord hand out, valid until
+// the next of them.
+const char* Publish(const std::string& text);
+
 // True when the call must stop and answer *hr.
 inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
+  if (g_recordingCalls) [[unlikely]] RecordCall(o, m, arg);
   if (o.handed == 0) ++g_rt.acc.callsOnReleased;
   if (++g_rt.acc.calls == g_rt.failAt) {
     g_rt.failAt = 0;

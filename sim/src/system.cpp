@@ -47,6 +47,7 @@ void Install(std::unique_ptr<Card> card) {
   g_rt.acc.calls = 0;
   g_rt.failAt = 0;
   g_rt.startRefused = false;
+  ClearCallRecord();
 }
 
 void SetLoadError(const std::string& message) {
@@ -57,6 +58,8 @@ void SetLoadError(const std::string& message) {
   g_rt.lastError = copy;
 }
 
+}  // namespace
+
 // The text that TavinSim_Snapshot / TavinSim_LastError hand out, valid until the next one.
 const char* Publish(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -66,6 +69,8 @@ const char* Publish(const std::string& text) {
   g_rt.text = copy;
   return copy;
 }
+
+namespace {
 
 int LoadText(const char* text, std::size_t length) {
   try {

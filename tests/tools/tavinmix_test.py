@@ -612,7 +612,8 @@ def group_command_line(mix):
     # Help: general and per command, with examples and the exit codes.
     general = mix.run("--help")
     mix.expect(general, 0, rx(r"^usage: tavinmix"), "")
-    for command in ("demo", "list", "get", "set", "mixer", "topology", "reset", "capture", "help"):
+    for command in ("demo", "list", "get", "set", "mixer", "topology", "why", "reset", "capture",
+                    "help"):
         mix.f.check(re.search(r"^  " + command + " ", general.out, re.M), f"--help lacks {command}")
         for args in (["help", command], [command, "--help"], [command, "-h"]):
             r = mix.run(*args)
@@ -827,7 +828,100 @@ def group_capture(mix):
                 "capture --anonymise=names: device or adapter names left, or part names lost")
 
 
+
+# ---------------------------------------------------------------------------------------------
+# The first cards of the card format's guide: each JSON block there loads and gives the
+# controls the text after it names ("Found: ..."), and its "Why: ..." line is what why says.
+
+CARD_FORMAT = Path(__file__).resolve().parents[2] / "docs" / "card-format.md"
+
+
+def first_cards():
+    """(card text, controls found, why text or None) for each card of "Your first card"."""
+    text = CARD_FORMAT.read_text(encoding="utf-8")
+    guide = text[text.index("## 9. Your first card"):]
+    cards = []
+    for match in re.finditer(r"```json\n(.*?)```\n(.*?)(?=```|\Z)", guide, re.S):
+        after = match.group(2)
+        found = re.search(r"^Found: (.*)$", after, re.M)
+        why = re.search(r"^Why: (.*)$", after, re.M)
+        cards.append((match.group(1), found.group(1).split(", ") if found else None,
+                      why.group(1) if why else None))
+    return cards
+
+
+def group_first_card(mix):
+    cards = first_cards()
+    mix.f.check(len(cards) >= 3, f"the guide has {len(cards)} cards")
+    for number, (card, found, why) in enumerate(cards, 1):
+        mix.f.check(found is not None, f"first card {number} says nothing of what is found")
+        path = Path(mix.tmp) / f"first-card-{number}.json"
+        path.write_text(card, encoding="utf-8")
+        r = mix.run("--card", str(path), "mixer", "--json")
+        if not mix.expect(r, 0, None, ""):
+            continue
+        got = [c["control"] for c in r.json()["controls"]
+               if c["status"] == "ok" and not c["control"].startswith("virtual")]
+        mix.f.check(sorted(got) == sorted(found or []),
+                    f"first card {number}: found {got}, the guide says {found}")
+        if why:
+            mix.expect(mix.run("--card", str(path), "why"), 0, rx(re.escape(why)), "")
+
+
+# ---------------------------------------------------------------------------------------------
+# why: where each scan stopped, on the cards that show each stopping point.
+
+WHY_CASES = [
+    # card, what follows --card CARD, what the reasons say
+    ("plain-chain-no-junction.json", "why",
+     r"\Aplayback device #0 Speakers: did not open\n  playback scan: from Speaker Out the tone "
+     r"chain went up through Master Mute, Tone and Line Volume and reached Line In, which "
+     r"nothing feeds, without a part fed by two or more parts \(a junction\)\n"
+     r"line-monitor: no control\n  the playback device did not open \(above\)\n(.*\n)*"
+     r"midrange: no control\n  the playback device did not open \(above\)\n  no part on the "
+     r"tone chain from Speaker Out has a mid-range control \(the scan asked Master Mute, Tone "
+     r"and Line Volume\)\n\Z"),
+    ("tone-chain-loop.json", "why mic-monitor",
+     r"went up through Line Loop A and Mic Loop B and came back to Line Loop A \(the links "
+     r"loop\), without a part fed by two or more parts"),
+    ("no-mic-connector.json", "why mic-boost",
+     r'\Amic-boost: no control\n  microphone scan: no connector of Capture Adapter is named like '
+     r'"mic" \(the scan read Line In, Aux In and Capture Out\)\n\Z'),
+    ("monitor-no-level-then-next-branch.json", "why mic-monitor",
+     r'\Amic-monitor: no control\n  microphone monitor: none of the branches into Sum \(Input 1 '
+     r'Mute and Input 2 Mute\) leads up to a part named like "mic" or "pin" with a volume level '
+     r'at or above it \(the walks read Line In 1, Line Volume 2 and Line In 2\)\n\Z'),
+    ("monitor-no-level-then-next-branch.json", "why treble",
+     r"no part on the tone chain from Speaker Out up to the junction Sum has a treble control "
+     r"\(the scan asked Sum\)"),
+    ("line-first-part-no-outgoing.json", "--line #0 why",
+     r"^line input #0 Microphone: did not open\n  line scan: the first part below Line In 2, "
+     r"Line 2 Dead End, feeds nothing, so there is no second part to hold the switch$"),
+    ("line-switch-on-first-part.json", "--line Microphone why no-monitor",
+     r"\Ano-monitor: no control\n  line switch: the second part below Line In, Line Volume, has "
+     r"no automatic gain control\n\Z"),
+]
+
+
+def group_why(mix):
+    for card, args, pattern in WHY_CASES:
+        card = str(Path(__file__).resolve().parents[1] / "cards" / card)
+        mix.expect(mix.run("--card", card, *args.split()), 0, rx(pattern), "")
+    # The reference card opens every device; a control found is said to be found.
+    mix.expect(mix.run("why"), 0, "mic-boost-level: no control\n  the microphone scan found a "
+               "boost switch and keeps one of the two, never both\n", "")
+    mix.expect(mix.run("why", "bass"), 0, "bass: the library found it\n", "")
+    r = mix.run("--card", str(Path(__file__).resolve().parents[1] / "cards" /
+                              "plain-chain-no-junction.json"), "why", "--json")
+    if mix.expect(r, 0, None, ""):
+        reasons = r.json()["reasons"]
+        mix.f.check(reasons and reasons[0]["state"] == "did not open"
+                    and "junction" in reasons[0]["lines"][0], f"why --json: {reasons}")
+
+
 GROUPS = {
+    "first_card": group_first_card,
+    "why": group_why,
     "list": group_list,
     "demo": group_demo,
     "set": group_set,

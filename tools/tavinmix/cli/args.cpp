@@ -236,6 +236,17 @@ bool ParseGet(std::span<const std::string_view> words, Options& options, std::st
   return ParseControl(words[0], options, error);
 }
 
+bool ParseWhy(std::span<const std::string_view> words, Options& options, std::string& error) {
+  if (words.size() > 1) {
+    error = "usage: tavinmix why [CONTROL] (tavinmix help why)";
+    return false;
+  }
+  if (words.empty()) return true;
+  if (!ParseControl(words[0], options, error)) return false;
+  options.whyControl = options.control;
+  return true;
+}
+
 bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error) {
   if (words.size() != 2) {
     error = "usage: tavinmix set CONTROL VALUE (tavinmix help set)";

@@ -154,6 +154,24 @@ examples:
   tavinmix topology playback '#1' --dot > headphones.dot
 )help";
 
+constexpr std::string_view kWhyHelp =
+    R"help(usage: tavinmix why [CONTROL] [--json] [devices] [--card FILE]
+
+Opens the devices as mixer does and says, for each device that did not open and each control
+the library did not find (or only CONTROL), where the library's scan went on the card and where
+it stopped: no junction on the tone chain, no connector named for the input, no part named
+like the control, or a matching part without the control. It reads the simulator's record of
+the calls the library made during the open, so it works on the simulated sound system only
+(Linux, or tavinsim.dll registered on Windows).
+
+  --json               {"reasons": [{"subject", "state", "lines": [...]}, ...]}
+
+examples:
+  tavinmix why
+  tavinmix why bass
+  tavinmix --card my-card.json why mic-boost
+)help";
+
 constexpr std::string_view kResetHelp =
     R"help(usage: tavinmix reset [--card FILE]
 
@@ -204,7 +222,7 @@ examples:
 
 constexpr unsigned kScriptOptions = kCardOption | kSaveOption | kDeviceOptions | kJsonOption;
 
-constexpr std::array<CommandSpec, 9> kCommands{{
+constexpr std::array<CommandSpec, 10> kCommands{{
     {"demo", "the demo on the built-in reference card (tavinmix alone runs it)", kDemoHelp,
      kCardOption, ParseNoArguments, RunDemo},
     {"list", "the playback and recording endpoints, with their indexes and states", kListHelp,
@@ -216,6 +234,8 @@ constexpr std::array<CommandSpec, 9> kCommands{{
      ParseNoArguments, RunMixer},
     {"topology", "the adapter topology and the part each control was found on", kTopologyHelp,
      kCardOption | kDotOption | kJsonOption, ParseTopology, RunTopology},
+    {"why", "why a device did not open and why a control was not found", kWhyHelp,
+     kCardOption | kDeviceOptions | kJsonOption, ParseWhy, RunWhy},
     {"reset", "put the saved card back to the reference card", kResetHelp, kCardOption,
      ParseNoArguments, RunReset},
     {"capture", "write the sound system as a card file, to replay it elsewhere", kCaptureHelp,
