@@ -594,6 +594,10 @@ def group_command_line(mix):
         ("set bass -inf", 2, "",
          'tavinmix: bass: a tone level is a number of dB such as 6 or -3.5, or a step such as '
          '2dB+, 2dB- or +10% of the range, not "-inf"\n'),
+        # `--play #1` unquoted: the shell drops "#1" and the rest of the line.
+        ("mixer --play", 2, "", "tavinmix: option --play needs a value (a device number must be "
+         "quoted in most shells: --play '#1')\n"),
+        ("mixer --card", 2, "", "tavinmix: option --card needs a value\n"),
         ("get Master", 0, "10\n", ""),
         ("get MIC-BOOST", 0, "on\n", ""),
         ("set bass -- -6", 0, "-6\n", ""),

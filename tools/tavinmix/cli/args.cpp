@@ -158,7 +158,16 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args) {
       if (option->takes == Takes::Nothing) return Fail(std::string(name) + " takes no value");
       value = std::string(arg.substr(equals + 1));
     } else if (option->takes == Takes::Value) {
-      if (i + 1 >= args.size()) return Fail("option " + std::string(name) + " needs a value");
+      if (i + 1 >= args.size()) {
+        // Most shells take an unquoted #N as the start of a comment and drop it with the rest
+        // of the line: the option then arrives without its value.
+        const std::string hint =
+            option->set == kDeviceOptions
+                ? " (a device number must be quoted in most shells: " + std::string(name) +
+                      " '#1')"
+                : "";
+        return Fail("option " + std::string(name) + " needs a value" + hint);
+      }
       value = std::string(args[++i]);
     }
     if (Given(given, name)) return Fail(std::string(name) + " is given twice");
