@@ -666,19 +666,19 @@ def group_topology(mix):
     # Capture: the default microphone is opened as the microphone only, so no line switch is
     # marked on its picture; the line input is opened as the line input.
     r = mix.run("topology", "capture")
-    mix.has_lines(r, r"^Capture topology of Microphone \(Reference Audio\)$",
+    mix.has_lines(r, r"^Recording topology of Microphone \(Reference Audio\)$",
                   r"^  opened as   the microphone: OpenSoundCard\(\"\", \"\{.*\}\", \"\"\) = 0$",
                   r"the signal flows down the tree",
                   r"\(endpoint\)  \[mic-record\]  volume",
                   r"─ Microphone Boost  \[mic-boost\]  agc on$",
                   r"─ Line Direct Switch  agc off$",
                   r"^Controls not found: mic-boost-level \(the microphone has the boost switch")
-    r = mix.run("topology", "capture", "Line In")
+    r = mix.run("topology", "recording", "Line In")
     mix.has_lines(r, r"^  opened as   the line input: ", r"\(endpoint\)  \[line-record\]",
                   r"─ Line Direct Switch  \[no-monitor\]  agc off$",
                   r"─ Microphone Boost  agc on$", r"^Controls not found: none$")
     r = mix.run("topology", "capture", "#2")
-    mix.has_lines(r, r"^Capture topology of Microphone \(USB Reference Mic\)$",
+    mix.has_lines(r, r"^Recording topology of Microphone \(USB Reference Mic\)$",
                   r"\[mic-boost-level\]  volume ",
                   r"^Controls not found: mic-boost \(the microphone has the boost level")
     mix.table([
@@ -689,7 +689,7 @@ def group_topology(mix):
          'tavinmix: no active playback endpoint has the index, name or identifier '
          '"no-such-endpoint" (tavinmix list shows them)\n'),
         (["topology", "--card", str(CARDS / "capture_only_newlines.json")], 1, "",
-         "tavinmix: the card has no active playback endpoint: tavinmix topology capture shows "
+         "tavinmix: the card has no active playback endpoint: tavinmix topology recording shows "
          "its recording side\n"),
         (["topology", "capture", "--card", str(CARDS / "playback_only.json")], 1, "",
          "tavinmix: the card has no active recording endpoint: tavinmix topology playback shows "
@@ -699,7 +699,7 @@ def group_topology(mix):
     # Names holding newlines stay on their lines of the tree.
     r = mix.run("topology", "capture", "--card", str(CARDS / "capture_only_newlines.json"))
     mix.expect(r, 0, None, "")
-    mix.has_lines(r, r"^Capture topology of Headset\\nMicrophone$",
+    mix.has_lines(r, r"^Recording topology of Headset\\nMicrophone$",
                   r"^Headset\\nMicrophone  \(endpoint\)  \[mic-record\]",
                   r"^  └─ Microphone Boost\\nStage  \[mic-boost\]  agc on$")
 
@@ -748,6 +748,10 @@ def group_topology(mix):
                 f"topology --json tone controls: {tone}")
     r = mix.run("topology", "capture", "#2", "--json")
     t = r.json()
+    # One word for each direction in every output; both words are taken as input.
+    mix.f.check(t["direction"] == "recording", f"topology capture --json: {t['direction']}")
+    mix.f.check(mix.run("topology", "recording", "#2", "--json").out == r.out,
+                "topology recording and topology capture differ")
     mix.f.check(t["openedAs"] == "microphone" and
                 {c["control"]: c["status"] for c in t["controls"]} ==
                 {"mic-record": "ok", "mic-boost": "no control", "mic-boost-level": "ok"},

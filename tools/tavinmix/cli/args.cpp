@@ -274,10 +274,12 @@ bool ParseSet(std::span<const std::string_view> words, Options& options, std::st
 bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error) {
   if (words.empty()) return true;
   const std::string direction = LowerAscii(words[0]);
-  if (direction == "capture") {
+  // One word for each direction in what tavinmix prints, "recording"; "capture", the
+  // platform's word, is taken too.
+  if (direction == "recording" || direction == "capture") {
     options.capture = true;
   } else if (direction != "playback") {
-    error = "topology looks at playback or capture, not " + Quote(words[0]);
+    error = "topology looks at playback or recording, not " + Quote(words[0]);
     return false;
   }
   if (words.size() > 2) {

@@ -134,12 +134,12 @@ examples:
 )help";
 
 constexpr std::string_view kTopologyHelp =
-    R"help(usage: tavinmix topology [playback [DEVICE] | capture [DEVICE]] [--dot | --json] [--card FILE]
+    R"help(usage: tavinmix topology [playback [DEVICE] | recording [DEVICE]] [--dot | --json] [--card FILE]
 
 The adapter topology seen from one endpoint, as the library's scans walk it, with each part
 marked with the controls (get/set names) the library found on it. Playback: from the output
 connector up to the parts that feed it (the signal flows up the tree, towards the endpoint).
-Capture: from the endpoint's connector, and every connector of the adapter with what it feeds
+Recording (or capture): from the endpoint's connector, and every connector of the adapter with what it feeds
 (the signal flows down the tree). A recording endpoint is opened as the microphone when its
 name says "mic", else as the line input. DEVICE as for get: #N, default, a name or a part of
 the identifier; without it, the default endpoint. Linux only (it reads the simulated card).
@@ -149,8 +149,8 @@ the identifier; without it, the default endpoint. Linux only (it reads the simul
 
 examples:
   tavinmix topology
-  tavinmix topology capture
-  tavinmix topology capture "Line In"
+  tavinmix topology recording
+  tavinmix topology recording "Line In"
   tavinmix topology playback '#1' --dot > headphones.dot
 )help";
 

@@ -200,7 +200,7 @@ std::string RenderDot(const CardGraph& graph, const CardEndpoint& endpoint,
                       const TreeWriter& tree, const Marks& marks, bool capture) {
   std::string out = "digraph topology {\n  rankdir=LR;\n";
   out += "  label=" +
-         DotQuote(std::string(capture ? "Capture" : "Playback") + " topology of " +
+         DotQuote(std::string(capture ? "Recording" : "Playback") + " topology of " +
                   DisplayName(endpoint.name) + ": filled boxes hold the library's controls") +
          ";\n";
   out += "  graph [fontname=\"sans-serif\", fontsize=11];\n";
@@ -313,7 +313,7 @@ struct View {
 std::string RenderJson(const View& view) {
   JsonWriter json;
   json.BeginObject();
-  json.Key("direction").String(view.role == Role::Playback ? "playback" : "capture");
+  json.Key("direction").String(view.role == Role::Playback ? "playback" : "recording");
   json.Key("endpoint").BeginObject();
   json.Key("index").Integer(view.listed.index.value_or(-1));
   json.Key("name").String(view.listed.name);
@@ -398,7 +398,7 @@ std::string RenderJson(const View& view) {
 
 std::string RenderText(const View& view, const std::string& open) {
   const bool capture = view.role != Role::Playback;
-  std::string header = std::string(capture ? "Capture" : "Playback") + " topology of " +
+  std::string header = std::string(capture ? "Recording" : "Playback") + " topology of " +
                        DisplayName(view.endpoint.name) + "\n";
   header += "  identifier  " + EscapeControls(view.endpoint.id) + "\n";
   header += "  opened as   the " + std::string(RoleName(view.role)) + ": " + open + " = " +
@@ -425,7 +425,7 @@ const Endpoint* ChooseEndpoint(const Options& options, const EndpointLists& list
                                    [](const Endpoint& e) { return e.index.has_value(); });
     error = std::string("the card has no active ") + (playback ? "playback" : "recording") +
             " endpoint" +
-            (other ? playback ? ": tavinmix topology capture shows its recording side"
+            (other ? playback ? ": tavinmix topology recording shows its recording side"
                               : ": tavinmix topology playback shows its playback side"
                    : "");
     return nullptr;
