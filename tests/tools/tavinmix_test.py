@@ -178,7 +178,10 @@ def group_list(mix):
     (tmp / "unknown.json").write_text('{ "endpoints": [], "colour": 1 }')
     mix.table([
         (["list", "--card", str(tmp / "missing.json")], 1, "",
-         rx(r"\Atavinmix: .*missing\.json: .*cannot read[^\n]*\n\Z")),
+         f"tavinmix: cannot read the card file {tmp / 'missing.json'}: No such file or "
+         "directory\n"),
+        (["list", "--card", ""], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
+        (["mixer", "--card="], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
         (["list", "--card", str(tmp / "unknown.json")], 1, "",
          rx(r"\Atavinmix: .*colour[^\n]*\n\Z")),
         (["list", "--card", str(tmp / "syntax.json")], 1, "",

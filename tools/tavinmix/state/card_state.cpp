@@ -70,7 +70,7 @@ std::string PlaceSyntaxError(const std::string& error, const fs::path& path) {
 
 bool LoadFile(const fs::path& path, std::string& error) {
   if (TavinSim_LoadFile(path.c_str()) == 0) return true;
-  error = Shown(path) + ": " + PlaceSyntaxError(TavinSim_LastError(), path);
+  error = CardFileError(Shown(path), PlaceSyntaxError(TavinSim_LastError(), path));
   return false;
 }
 
@@ -153,6 +153,10 @@ std::optional<CardFile> CardFile::Load(const std::optional<std::string>& card, b
                                        std::string& error) {
   CardFile file;
   if (card) {
+    if (card->empty()) {
+      error = CardFileError("", "");
+      return std::nullopt;
+    }
     if (!LoadFile(*card, error)) return std::nullopt;
     file.path_ = *card;
     return file;
