@@ -510,6 +510,13 @@ def group_state(mix):
         (["--card", str(card), "--save", str(copy), "get", "master"], 0, "31\n", ""),
         (["--card", str(copy), "get", "bass"], 0, "-4\n", ""),
         ("get bass", 0, "0\n", ""),  # the saved card is another one
+        # A copy that cannot be written is named as asked, not by the file written first.
+        (["--card", str(card), "--save", str(state.root / "no-folder" / "copy.json"), "get",
+          "master"], 1, "31\n",
+         f"tavinmix: cannot write {state.root / 'no-folder' / 'copy.json'}: No such file or "
+         "directory\n"),
+        (["--card", str(card), "--save", "", "get", "master"], 1, "31\n",
+         "tavinmix: --save needs a file name, not an empty text\n"),
     ], state=state)
     mix.f.check(not state.card.exists(), "--card wrote the state file")
     mix.expect(mix.run("reset", "--card", str(copy)), 0, rx("now holds the reference card"), "")
