@@ -241,6 +241,13 @@ def group_set(mix):
     state = mix.state()
     # Each row runs on the card the rows before it left; set prints what it reads back.
     mix.table([
+        # A level in dB: the percent whose level is nearest, and what it reads back.
+        ("set master -- -6dB", 0, "50\n", ""),
+        ("set master -20dB", 0, "10\n", ""),
+        ("set master 0dB", 0, "100\n", ""),
+        ("set master -60dB", 0, "0\n", ""),
+        ("set master +3dB", 2, "", rx(r"\Atavinmix: master: a volume is a whole percent .* such "
+                                      r'as -6dB, not "\+3dB"\n\Z')),
         ("set master 50", 0, "50\n", ""),
         ("set master +1%", 0, "51\n", ""),  # 51 itself reads back 50: the step asks for 52
         ("set master +1%", 0, "52\n", ""),

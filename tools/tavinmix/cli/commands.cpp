@@ -98,6 +98,7 @@ ends in the asked state, also when it was in that state already.
 
 values:
   volumes          50, 50%: whole percent, 0 to 100
+                   -6dB: the percent whose level is nearest to 6 dB below the top
                    +5%, -5%, 5%+, 5%- (the % may be left out): a step; the reading moves
                    at least 1 % that way unless the range ends first (a volume reads back
                    one lower about half the time: the percent scale truncates)
@@ -112,6 +113,7 @@ Steps stop at the ends of the range. A level outside the range is refused with t
 examples:
   tavinmix set master 50
   tavinmix set master +5%
+  tavinmix set master -- -6dB
   tavinmix set bass -- -6
   tavinmix set treble 2dB-
   tavinmix set master-mute toggle
