@@ -341,6 +341,17 @@ def group_unchanged_is_success(mix):
 # devices: #N, names, identifier parts and default per role; errors quote the text.
 
 def group_devices(mix):
+    # Names match with full Unicode case folding; identifiers as the library matches them.
+    accented = str(CARDS / "accented_names.json")
+    for text in ("MICRÓFONO", "micrófono (CARTE INTÉGRÉE)", "Carte Intégrée"):
+        r = mix.run("--card", accented, "--mic", text, "--json", "mixer")
+        if mix.expect(r, 0, None, ""):
+            mic = r.json()["devices"]["microphone"]
+            mix.f.check(mic["named"] and mic["name"] == "Micrófono (Carte intégrée)",
+                        f"--mic {text}: {mic}")
+    mix.expect(mix.run("--card", accented, "--mic", "MICROFONO", "mixer"), 1, "",
+               rx(r"MICROFONO"))
+
     mix.table([
         # No device options: the line input is opened too, so line-record reads.
         ("get line-record", 0, "12\n", ""),
