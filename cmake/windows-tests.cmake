@@ -9,6 +9,10 @@
 #                                imports only, no load-time code of ours, stripped to at most
 #                                150 KB with TavinSound.debug.dll the same image with its
 #                                symbols (tests/windows/check_dll.py)
+#   windows.<arch>.abi.*         the audio declarations and identifiers against the SDK's
+#                                table (tests/abi): the check program's method records and
+#                                both DLLs' identifiers read from the files, and the check
+#                                program run under Wine (abi.run)
 #   windows.<arch>.wine_prefix   creates the private prefix once (fixture; cached in the build
 #                                tree under <build>/windows-<arch>-wine)
 #   windows.<arch>.wine_host     wine_host.exe: every export through its pointer type from the
@@ -113,6 +117,21 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
                    --symbols ${bin}/TavinSound.debug.dll
                    --max-size 153600)
 
+  # The audio declarations and identifiers held against the SDK's table (tests/abi), read from
+  # the built files whatever the machine can run: the method records of the check program (its
+  # parameter types, calling conventions and, on Windows, identifiers were checked when it
+  # compiled), and the identifiers both DLLs carry: every one of the table, with its bytes.
+  set(abi ${PROJECT_SOURCE_DIR}/tests/abi)
+  set(check_binaries ${Python3_EXECUTABLE} ${abi}/check_binaries.py)
+  add_test(NAME windows.${arch}.abi.slots_in_file
+           COMMAND ${check_binaries} slots --table ${abi}/windows_audio_abi.h
+                   ${bin}/windows_audio_abi_check.exe)
+  foreach(dll TavinSound tavinsim)
+    add_test(NAME windows.${arch}.abi.identifiers.${dll}
+             COMMAND ${check_binaries} identifiers --table ${abi}/windows_audio_abi.h
+                     --require-all ${bin}/${dll}.dll)
+  endforeach()
+
   # Can this machine run the Wine of this architecture? Probed once, here.
   set(loader_variable TAVIN_WINE64_LOADER)
   if(arch STREQUAL "x86")
@@ -154,6 +173,8 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
   # name, then the program and its arguments
   set(hosts
     "wine_host|${bin}/wine_host.exe|TavinSound.dll"
+    # The audio declarations' slots and identifiers, checked by the program itself.
+    "abi.run|${bin}/windows_audio_abi_check.exe"
     "import_host|${bin}/import_host.exe"
     # The soak, with a fixed seed so that a failure can be replayed (wine_soak.exe SEED
     # COUNT). About 20 to 30 seconds under Wine.
@@ -207,6 +228,10 @@ endfunction()
 #                                       control there, memory and handles bounded
 #   windows.<arch>.sim.server.<case>    tavinsim.dll as a COM server (tests/windows/sim_server.c):
 #                                       registration, class objects, a refused or missing card
+#   windows.<arch>.sim.com_lifetime     a host thread that never initialises COM
+#                                       (tests/windows/com_lifetime.c), with tavinsim.dll
+#                                       unloaded whenever nothing of it is held
+#                                       (TAVINSIM_UNLOAD=when-idle)
 #   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
 #   windows.<arch>.sim.capture          tavinmix.exe capture of every card of the project (cards/,
 #                                       tests/cards/, tests/tools/cards/) in one Wine session:
@@ -218,7 +243,8 @@ endfunction()
 #                                       of the reference card, the master slider, the master
 #                                       mute and the bass moved with messages, the mouse and the
 #                                       keyboard, each checked on the card; closed with restore,
-#                                       the card as it was; screenshots in
+#                                       the card as it was; at 144 DPI half as large again;
+#                                       screenshots in
 #                                       <build>/mixer-window-<arch> (tests/windows/
 #                                       mixer_window_test.py). Skipped, with the reason, where no
 #                                       display can start.
@@ -283,6 +309,13 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
     set_tests_properties(windows.${arch}.sim.${name} PROPERTIES ${common}
       FIXTURES_REQUIRED "${fixtures}" TIMEOUT 300 ENVIRONMENT "${environment}")
   endforeach()
+  # A host thread that never initialises COM, with tavinsim.dll unloaded by the COM runtime
+  # whenever nothing of it is held, as the system's servers may be.
+  add_test(NAME windows.${arch}.sim.com_lifetime
+           COMMAND ${wine_run} run ${arch} ${wine} ${bin}/com_lifetime.exe TavinSound.dll)
+  set_tests_properties(windows.${arch}.sim.com_lifetime PROPERTIES ${common}
+    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 300
+    ENVIRONMENT "${loader_variable}=${loader};TAVINSIM_UNLOAD=when-idle")
   # The whole mixer of the card: the tone controls (only the topology gives them) among them.
   set_tests_properties(windows.${arch}.sim.tavinmix_mixer PROPERTIES
     PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
@@ -291,8 +324,9 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/mixer_window_test.py
                    --arch ${arch} --wine ${wine} --bin ${bin}
                    --out ${CMAKE_BINARY_DIR}/mixer-window-${arch})
+  # About a minute on a quiet machine; three where other builds share it.
   set_tests_properties(windows.${arch}.sim.mixer_window PROPERTIES ${common}
-    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 300
+    FIXTURES_REQUIRED tavin_sim_registered_${arch} TIMEOUT 900
     ENVIRONMENT ${loader_variable}=${loader})
 
   file(GLOB capture_cards CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cards/*.json

@@ -41,6 +41,7 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 option(TAVIN_BUILD_WINDOWS_TESTS "Build the Windows test hosts" ON)
 if(TAVIN_BUILD_WINDOWS_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/abi ${CMAKE_BINARY_DIR}/tests/abi)
 endif()
 
 # The shipped TavinSound.dll carries no symbol table and no debug information. Its link runs

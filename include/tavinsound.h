@@ -86,8 +86,9 @@ extern "C" {
                                                              char *micName);
 /* 32 */ TAVINSOUND_EXPORT int TAVINSOUND_CALL GetNumberPlayDevices(int *count);
 /* 33 */ TAVINSOUND_EXPORT int TAVINSOUND_CALL GetNumberRecordDevices(int *count);
-/* 34 Writes the friendly name (whole: the buffer must hold it) and the identifier (at most
- *    254 bytes and a terminator). 0, or -1 when the index is out of range. */
+/* 34 Writes the friendly name and the identifier, each at most 254 bytes and a terminator
+ *    (255-byte buffers; a longer text is cut at a character boundary of the code page, and a
+ *    cut identifier still finds its endpoint). 0, or -1 when the index is out of range. */
 /* 34 */ TAVINSOUND_EXPORT int TAVINSOUND_CALL GetPlayBackDevice(unsigned int index, char *name,
                                                                char *identifier);
 /* 35 As GetPlayBackDevice; an index out of range returns the number of capture endpoints

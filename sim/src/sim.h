@@ -356,6 +356,12 @@ inline bool IsSupportedCodePage(unsigned codePage) {
 // one, the system starts with the built-in reference card.
 std::optional<std::string> StartCardFile();
 
+#if defined(_WIN32)
+// Whether tavinsim.dll behaves as a server that may be unloaded (TAVINSIM_UNLOAD=when-idle, a
+// setting for tests of a host's COM lifetime; see windows/com_server.cpp).
+bool UnloadWhenIdle();
+#endif
+
 // Task memory holding a copy of `text` with a terminator, for the caller to free with
 // CoTaskMemFree. `counted` strings are part of accounting.outstandingStrings until then. Null
 // when memory runs out.

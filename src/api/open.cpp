@@ -19,13 +19,13 @@ constexpr int kMicFailed = 3;
 constexpr int kLineFailed = 6;
 
 // Replaces a name slot with a 255-byte copy of the name of the endpoint found last (at most
-// 254 characters; "" when no lookup has succeeded yet). The slot is left empty when memory is
-// exhausted.
+// 254 bytes, cut at a character boundary; "" when no lookup has succeeded yet). The slot is left
+// empty when memory is exhausted.
 void FillNameSlot(NameSlot& slot) {
   char* name = static_cast<char*>(std::malloc(kNameBufferSize));
   if (name != nullptr) {
     const char* found = card.foundDeviceName ? card.foundDeviceName.Get() : "";
-    const size_t length = strnlen(found, kNameBufferSize - 1);
+    const size_t length = KeptInNameBuffer(found, std::strlen(found));
     std::memcpy(name, found, length);
     name[length] = '\0';
   }

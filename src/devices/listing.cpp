@@ -70,7 +70,10 @@ void WriteFriendlyName(IMMDevice* endpoint, char* name) {
     name[0] = '\0';
     return;
   }
-  std::memcpy(name, narrow, std::strlen(narrow) + 1);
+  // Names are the user's and the driver's text, of any length: the buffer holds 255 bytes.
+  const size_t kept = KeptInNameBuffer(narrow, std::strlen(narrow));
+  std::memcpy(name, narrow, kept);
+  name[kept] = '\0';
   std::free(narrow);
 }
 

@@ -12,15 +12,17 @@ int CountActiveEndpoints(EDataFlow flow, int* count);
 
 enum class DescribeResult { kWritten, kUnavailable, kOutOfRange };
 
-// Writes the friendly name of active endpoint `index` of `flow` into `name` (whole, narrowed
-// by NarrowBstr) and its identifier into `id` (at most 254 bytes and a terminator). When
+// Writes the friendly name of active endpoint `index` of `flow` into `name` (narrowed by
+// NarrowBstr) and its identifier into `id`, each at most 254 bytes, cut at a character
+// boundary, and a terminator. When
 // the index is not below the number of active endpoints, nothing is written and that number
 // goes to *count.
 DescribeResult DescribeActiveEndpoint(EDataFlow flow, UINT index, char* name, char* id,
                                       UINT* count);
 
-// Writes the endpoint's friendly name, narrowed, into `name` (whole, with its terminator);
-// a name that cannot be read is written as "".
+// Writes the endpoint's friendly name, narrowed, into `name` (kNameBufferSize bytes): at most
+// 254 bytes, cut as KeptInNameBuffer says, and a terminator; a name that cannot be read is
+// written as "".
 void WriteFriendlyName(IMMDevice* endpoint, char* name);
 
 }  // namespace tavin

@@ -15,6 +15,35 @@ char* NarrowBstr(BSTR text) {
   return narrow;
 }
 
+size_t KeptInNameBuffer(const char* text, size_t length) {
+  constexpr size_t kLimit = kNameBufferSize - 1;
+  if (length <= kLimit) return length;
+  // A cut inside a character leaves its first bytes, which the code page reads as something
+  // else than the character they began: a replacement or default character, or nothing. So a
+  // cut falls on a boundary when the kept bytes read as the start of what a few bytes more read
+  // as, and read back as themselves. No character of a code page is longer than four bytes.
+  constexpr size_t kLongestCharacter = 4;
+  const size_t window = std::min(length, kLimit + kLongestCharacter);
+  WCHAR whole[kLimit + kLongestCharacter];
+  const int wholeLength = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(window), whole,
+                                              static_cast<int>(window));
+  if (wholeLength <= 0) return kLimit;  // the code page cannot read it: keep the bytes that fit
+  for (size_t cut = kLimit; cut + kLongestCharacter > kLimit && cut > 0; --cut) {
+    WCHAR kept[kLimit];
+    const int keptLength = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(cut), kept,
+                                               static_cast<int>(cut));
+    if (keptLength <= 0 || keptLength > wholeLength ||
+        std::memcmp(kept, whole, static_cast<size_t>(keptLength) * sizeof(WCHAR)) != 0) {
+      continue;
+    }
+    char back[kLimit];
+    const int backLength = WideCharToMultiByte(CP_ACP, 0, kept, keptLength, back,
+                                               static_cast<int>(kLimit), nullptr, nullptr);
+    if (backLength == static_cast<int>(cut) && std::memcmp(back, text, cut) == 0) return cut;
+  }
+  return kLimit;  // no boundary near the end (the text is not valid in the code page)
+}
+
 void NarrowIdentifier(LPCWSTR id, char* out) {
   out[0] = '\0';
   if (id == nullptr) return;
@@ -26,14 +55,15 @@ void NarrowIdentifier(LPCWSTR id, char* out) {
     return;
   }
   std::free(scratch);
-  // Too long for the buffer (or not convertible): convert it whole and keep the first 254
-  // bytes. The lookup matches parts of identifiers, so the cut text still finds the device.
+  // Too long for the buffer (or not convertible): convert it whole and keep what fits, up to a
+  // character boundary. The lookup matches parts of identifiers, so the cut text still finds
+  // the device.
   const int needed = WideCharToMultiByte(CP_ACP, 0, id, -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return;
   char* whole = static_cast<char*>(std::malloc(static_cast<size_t>(needed)));
   if (whole == nullptr) return;
   if (WideCharToMultiByte(CP_ACP, 0, id, -1, whole, needed, nullptr, nullptr) > 0) {
-    const size_t kept = std::min(std::strlen(whole), static_cast<size_t>(kNameBufferSize - 1));
+    const size_t kept = KeptInNameBuffer(whole, std::strlen(whole));
     std::memcpy(out, whole, kept);
     out[kept] = '\0';
   }

@@ -1,6 +1,8 @@
 // Text conversions between the platform's wide strings and the 8-bit strings of the interface.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/platform.h"
 
 namespace tavin {
@@ -16,8 +18,14 @@ constexpr int kNameBufferSize = 255;
 // is exhausted.
 char* NarrowBstr(BSTR text);
 
+// The length to keep of `text` (`length` bytes, in the ANSI code page) so that it fits a
+// kNameBufferSize buffer with its terminator: all of it up to 254 bytes, else at most 254 bytes
+// ending on a character boundary of the code page, so that no character is split and the kept
+// bytes read as the start of the whole text (a cut identifier then still finds its endpoint).
+size_t KeptInNameBuffer(const char* text, size_t length);
+
 // Writes `id` converted through the ANSI code page into `out` (kNameBufferSize bytes). An
-// identifier longer than 254 bytes after conversion is cut to its first 254 bytes; one that
+// identifier longer than 254 bytes after conversion is cut as KeptInNameBuffer says; one that
 // cannot be converted, or is absent, is written as "".
 void NarrowIdentifier(LPCWSTR id, char* out);
 

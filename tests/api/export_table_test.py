@@ -101,8 +101,10 @@ def main():
               args.def_file)
 
     if args.library:
+        # The simulator's interface comes with the library on Linux; names with a leading
+        # underscore are the toolchain's (a sanitiser's), never an export's.
         exported = {n for n in library_functions(args.library, args.nm)
-                    if not n.startswith("TavinSim_")}
+                    if not n.startswith("TavinSim_") and not n.startswith("_")}
         check(exported == set(table), "libtavinsound.so exports exactly the functions of the table",
               difference(table, exported))
 

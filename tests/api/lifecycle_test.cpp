@@ -389,5 +389,20 @@ TEST_F(LifecycleTest, LongNamesAreCutTo254Characters) {
   EXPECT_EQ(DeviceNames().playback, longName.substr(0, 254));
 }
 
+// On a multi-byte code page the cut falls on a character boundary: "\u00c3\u00a9" narrows to
+// C3 A9, one character on 65001, and 1 + 2 x 127 bytes would end with a lone lead byte.
+TEST_F(LifecycleTest, LongNamesAreCutAtACharacterBoundary) {
+  std::string name = "x";
+  for (int i = 0; i < 127; ++i) name += "\u00c3\u00a9";
+  LoadFull([&](json& j) {
+    j["codepage"] = 65001;
+    Node(j, kSpeakers)["name"] = name;
+  });
+  ASSERT_EQ(OpenSoundCard(kSpeakers, "", ""), 0);
+  std::string expected = "x";
+  for (int i = 0; i < 126; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(DeviceNames().playback, expected);
+}
+
 }  // namespace
 }  // namespace apitest

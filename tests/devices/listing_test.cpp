@@ -5,6 +5,7 @@
 #include <tavinsound.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -165,15 +166,78 @@ TEST_F(ListingTest, FriendlyNamesKeepTheLowByteOfEachUnit) {
   }
 }
 
-TEST_F(ListingTest, LongFriendlyNameIsWrittenWhole) {
-  const std::string longName(300, 'N');
-  ASSERT_NO_FATAL_FAILURE(LoadCardJson(R"({ "endpoints": [ { "id": "{0.0.1.00000000}.{long}",
-      "name": ")" + longName + R"(", "flow": "capture" } ] })"));
-  Buffer name, id;
-  ASSERT_EQ(GetRecordDevice(0, name.data(), id.data()), 0);
-  EXPECT_EQ(name.Text(), longName);
-  EXPECT_EQ(name.bytes[300], '\0');
-  EXPECT_EQ(name.bytes[301], kSentinel);  // 301 bytes with the terminator, no more
+// A 255-byte buffer with guard bytes after it: whatever is written past the buffer shows in
+// the guard, and under the sanitised build a longer overrun also leaves the heap block.
+class GuardedNameBuffer {
+ public:
+  GuardedNameBuffer() : bytes_(static_cast<char*>(std::malloc(kSize + kGuard))) {
+    std::memset(bytes_, kSentinel, kSize + kGuard);
+  }
+  ~GuardedNameBuffer() { std::free(bytes_); }
+  GuardedNameBuffer(const GuardedNameBuffer&) = delete;
+  GuardedNameBuffer& operator=(const GuardedNameBuffer&) = delete;
+  char* data() { return bytes_; }
+  bool GuardIntact() const {
+    for (size_t i = kSize; i < kSize + kGuard; ++i) {
+      if (bytes_[i] != kSentinel) return false;
+    }
+    return true;
+  }
+  // The text up to its terminator, or all 255 bytes when there is none.
+  std::string Text() const { return std::string(bytes_, strnlen(bytes_, kSize)); }
+
+ private:
+  static constexpr size_t kSize = TAVIN_NAME_BUFFER_SIZE;
+  static constexpr size_t kGuard = 64;
+  char* bytes_;
+};
+
+// JSON for a name of `count` copies of `unit` after `lead`.
+std::string RepeatedJson(const std::string& lead, const std::string& unit, size_t count) {
+  std::string text = lead;
+  text.reserve(lead.size() + unit.size() * count);
+  for (size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+// Friendly names are the user's and the driver's text, of any length: the name written is at
+// most 254 bytes and a terminator, and never ends inside a character of the code page. Here
+// "\u00c3\u00a9" narrows to the bytes C3 A9, which code page 65001 reads as one character.
+TEST_F(ListingTest, FriendlyNameOfAnyLengthFitsTheNameBuffer) {
+  struct Row {
+    const char* what;
+    unsigned codePage;
+    std::string jsonName;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"254 characters", 1252, std::string(254, 'a'), std::string(254, 'a')},
+      {"255 characters", 1252, std::string(255, 'b'), std::string(254, 'b')},
+      {"256 characters", 1252, std::string(256, 'c'), std::string(256, 'c').substr(0, 254)},
+      {"100,000 characters", 1252, std::string(100000, 'd'), std::string(254, 'd')},
+      {"100,000 characters on 65001", 65001, std::string(100000, 'e'), std::string(254, 'e')},
+      // 1 + 2 x 127 = 255 bytes: byte 254 is the lead byte of the last pair.
+      {"two-byte characters across the cut on 65001", 65001,
+       RepeatedJson("x", "\\u00c3\\u00a9", 127), "x" + RepeatedJson("", "\xC3\xA9", 126)},
+      {"the same bytes on 1252, one character each", 1252,
+       RepeatedJson("x", "\\u00c3\\u00a9", 127),
+       ("x" + RepeatedJson("", "\xC3\xA9", 127)).substr(0, 254)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (EDataFlow flow : {eRender, eCapture}) {
+      ASSERT_NO_FATAL_FAILURE(LoadCardJson(
+          R"({ "codepage": )" + std::to_string(r.codePage) + R"(, "endpoints": [
+            { "id": "{0.0.0.00000000}.{named}", "name": ")" + r.jsonName +
+          R"(", "flow": ")" + (flow == eRender ? "render" : "capture") + R"(" } ] })"));
+      GuardedNameBuffer name, id;
+      ASSERT_EQ(Describe(flow, 0, name.data(), id.data()), 0);
+      EXPECT_TRUE(name.GuardIntact()) << "written past the 255-byte buffer";
+      EXPECT_EQ(name.Text(), r.written);
+      EXPECT_EQ(id.Text(), "{0.0.0.00000000}.{named}");
+      ExpectClosedBalanced();
+    }
+  }
 }
 
 // Identifiers pass through the ANSI code page (1252 here), letter case unchanged, and the
@@ -204,6 +268,53 @@ TEST_F(ListingTest, LongIdentifierIsCutTo254BytesAndStillFound) {
   ASSERT_TRUE(tavin::card.foundDeviceId);
   const std::u16string found(tavin::card.foundDeviceId.Get());
   EXPECT_EQ(found, std::u16string(longId.begin(), longId.end()));
+}
+
+// A listed identifier, given back as the text to open, finds its endpoint on every code page:
+// a cut one ends on a character boundary (no lone lead byte, which the code page would read as
+// another character), so it reads as the start of the identifier. Another endpoint comes
+// first, sharing the identifier's start, and is not the one found.
+TEST_F(ListingTest, ListedIdentifierFindsItsEndpointOnEveryCodePage) {
+  const std::string head = "{0.0.0.00000000}.{";
+  struct Row {
+    const char* what;
+    std::string jsonTail;  // after head; JSON escapes
+    size_t bytes1252;      // bytes written on each code page
+    size_t bytes65001;
+  };
+  // On 65001: U+00E9 is 2 bytes, U+20AC 3, U+1F3B5 4; on 1252 each of the first two is one
+  // byte (U+1F3B5 has none there, so its row is for 65001 only).
+  const Row rows[] = {
+      {"short, with accents", "Caf\\u00e9-\\u20ac}", 25, 28},
+      {"ASCII, cut", std::string(280, 'x') + "}", 254, 254},
+      // head is 18 bytes: 235 x + 1 e-acute = 254 on 1252; on 65001 the e-acute would take
+      // bytes 254 and 255.
+      {"two-byte character across the cut", std::string(235, 'x') + "\\u00e9\\u00e9}", 254,
+       253},
+      {"three-byte character across the cut", std::string(235, 'x') + "\\u20ac\\u20ac}", 254,
+       253},
+      {"four-byte character across the cut", std::string(233, 'x') + "\\ud83c\\udfb5}", 0,
+       251},
+  };
+  for (unsigned codePage : {1252u, 65001u}) {
+    for (const Row& r : rows) {
+      const size_t expected = codePage == 1252 ? r.bytes1252 : r.bytes65001;
+      if (expected == 0) continue;
+      SCOPED_TRACE(::testing::Message() << r.what << " on " << codePage);
+      ASSERT_NO_FATAL_FAILURE(LoadCardJson(
+          R"({ "codepage": )" + std::to_string(codePage) + R"(, "endpoints": [
+            { "id": ")" + head + R"(", "name": "Earlier", "flow": "render" },
+            { "id": ")" + head + r.jsonTail + R"(", "name": "Listed", "flow": "render" } ] })"));
+      GuardedNameBuffer name, id;
+      ASSERT_EQ(GetPlayBackDevice(1, name.data(), id.data()), 0);
+      EXPECT_TRUE(id.GuardIntact());
+      EXPECT_EQ(id.Text().size(), expected);
+
+      ASSERT_EQ(tavin::FindEndpointByName(id.data(), eRender), 0);
+      EXPECT_STREQ(tavin::card.foundDeviceName.Get(), "Listed");
+      ResetLibrary();
+    }
+  }
 }
 
 // Without a device enumerator: counting answers 1, the queries -1, and nothing is written.

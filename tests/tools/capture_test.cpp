@@ -1,7 +1,8 @@
 // The capture of a simulated card gives the card back: for every card of the project, loaded
 // into the simulator, the capture equals the simulator's snapshot once both are put in the
 // terms a capture can see (below), loads, and leaves nothing held. With any one platform call
-// failing, the capture still ends with a card that loads, and says what failed.
+// failing, the capture still ends with a card that loads, and says what failed. The views read
+// the same card model from the snapshot: read and written again, it gives the snapshot back.
 #include <gtest/gtest.h>
 #include <tavinsim.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "capture/capture.h"
+#include "card/card_reader.h"
 #include "card/card_writer.h"
 #include "sim_fixture.h"
 
@@ -165,6 +167,24 @@ TEST_P(CaptureRoundTrip, GivesTheCardBackAsItCanSeeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCard, CaptureRoundTrip, ::testing::ValuesIn(ProjectCards()),
+                         TestName);
+
+class SnapshotModel : public simtest::SimTest, public ::testing::WithParamInterface<fs::path> {};
+
+// Whole, but for what the model does not hold: the code page, the accounting, the fail rules.
+TEST_P(SnapshotModel, ReadAndWrittenAgainGivesTheSnapshotBack) {
+  ASSERT_NO_FATAL_FAILURE(simtest::LoadCardText(WithoutFailRules(ReadJson(GetParam())).dump()));
+  json snapshot = simtest::Snapshot();
+  json written = json::parse(tavinmix::CardDocument(tavinmix::CardFromSnapshot(snapshot)));
+  snapshot.erase("codepage");
+  snapshot.erase("accounting");
+  AsFloats(snapshot);
+  AsFloats(written);
+  EXPECT_EQ(written, snapshot) << "written:\n" << written.dump(1) << "\nsnapshot:\n"
+                               << snapshot.dump(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCard, SnapshotModel, ::testing::ValuesIn(ProjectCards()),
                          TestName);
 
 // The sweep: one capture counted, then the same capture with each of its counted calls failing

@@ -3,8 +3,6 @@
 
 #include <stddef.h>
 
-#include <tavinsound_slots.h>
-
 #include "accessor_calls.h"
 #include "host_exports.h"
 
@@ -21,11 +19,6 @@ enum {
   HOLDS_ENDPOINT_VOLUME_IAudioMidrange = 0,
 };
 enum {
-#define TAVIN_SLOT(slot, Interface, control) SLOT_##slot,
-  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT)
-#undef TAVIN_SLOT
-};
-enum {
 #define TAVIN_SLOT(slot, Interface, control) \
   ENDPOINT_VOLUME_##slot = HOLDS_ENDPOINT_VOLUME_##Interface,
   TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT)
@@ -38,6 +31,7 @@ enum {
 #define TAVIN_ACCESSOR_ROW(name, ordinal, returns, shape, kind, slot, control)                 \
   {ordinal,                                                                                  \
    kind,                                                                                     \
+   SLOT_##slot,                                                                              \
    kind == VOLUME_SET || kind == SWITCH_SET || kind == TONE_SET || kind == MIDRANGE_SET ||   \
        kind == BOOST_SET,                                                                    \
    kind == TONE_SET || kind == MIDRANGE_SET,                                                 \

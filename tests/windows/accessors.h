@@ -9,6 +9,7 @@
 #define TAVIN_ACCESSORS_H
 
 #include <tavinsound_exports.h>
+#include <tavinsound_slots.h>
 
 #define UNTOUCHED_INT (-777)
 #define UNTOUCHED_LEVEL (-12345.0)
@@ -29,6 +30,13 @@ enum AccessorKind {
   BOOST_SET,
 };
 
+/* The slots of tavinsound_slots.h: SLOT_masterEndpointVolume, ... */
+enum AccessorSlot {
+#define TAVIN_SLOT(slot, Interface, control) SLOT_##slot,
+  TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT)
+#undef TAVIN_SLOT
+};
+
 enum {
 #define TAVIN_ONE(name, ordinal, returns, shape, kind, slot, control) +1
   ACCESSOR_COUNT = 0 TAVINSOUND_ACCESSORS(TAVIN_ONE)
@@ -38,6 +46,7 @@ enum {
 struct Accessor {
   int ordinal;
   enum AccessorKind kind;
+  enum AccessorSlot slot;       /* the slot it reads */
   int setter;                   /* takes a value: `argument` or a level in dB */
   int takes_level;              /* the value is a level in dB (tone setters) */
   int endpoint_volume;          /* its slot holds an endpoint volume, not a part's control */

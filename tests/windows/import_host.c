@@ -11,17 +11,7 @@
 
 #include <tavinsound.h>
 
-static int passed;
-static int failed;
-
-static void check(int ok, const char *what) {
-  printf("%s - %s\n", ok ? "ok  " : "FAIL", what);
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-  }
-}
+#include "harness.h"
 
 int main(void) {
   setvbuf(stdout, NULL, _IONBF, 0);
@@ -51,6 +41,5 @@ int main(void) {
   GetVirtualMute(&status);
   check(status == TAVIN_STATUS_NO_CONTROL, "the virtual device is closed");
 
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return finish();
 }

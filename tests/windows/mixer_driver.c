@@ -10,6 +10,7 @@
  *   mixer_driver.exe slide NAME POSITION  moves the slider as a move of its thumb does
  *   mixer_driver.exe value NAME           the row's value text: "value TEXT"
  *   mixer_driver.exe focus                the row whose control has the keyboard: "focus NAME"
+ *   mixer_driver.exe paint                has the window and its controls painted now
  *   mixer_driver.exe close                closes the window (WM_CLOSE) and waits until it is gone
  *
  * Exit status 0, or 1 with one line on standard error. */
@@ -127,6 +128,11 @@ int main(int argc, char **argv) {
   if (strcmp(command, "wait") == 0) {
     GetWindowRect(window, &r);
     printf("window %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  if (strcmp(command, "paint") == 0) {
+    RedrawWindow(window, NULL, NULL,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return 0;
   }
   if (strcmp(command, "rows") == 0) {

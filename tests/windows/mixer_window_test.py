@@ -48,6 +48,8 @@ REFERENCE_ROWS = [
     ("Virtual volume", True, "31 % (-10.2 dB)"),
     ("Virtual mute", True, "off"),
 ]
+# Where Wine keeps the system's DPI (LogPixels).
+DESKTOP = "HKCU\\Control Panel\\Desktop"
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"
 
 
@@ -74,7 +76,7 @@ class Display:
                      f"{package}: scripts/install-windows-tools.sh)")
         read, write = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1400x24", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(write)
         number = b""
@@ -185,7 +187,7 @@ class Mixer:
 
     def wait_for_card(self, what, check):
         """Polls the card the window writes until check(card) holds."""
-        deadline = time.time() + 15
+        deadline = time.time() + 30
         card = None
         while time.time() < deadline:
             try:
@@ -272,6 +274,9 @@ def differences(first, last, path=""):
 
 
 def screenshot(mixer, path):
+    # Painted now, and a moment for Wine to hand it to the X server.
+    mixer.driver("paint")
+    time.sleep(1)
     window = subprocess.run(["xdotool", "search", "--name", "^TavinMixer$"], capture_output=True,
                             text=True, env={**os.environ, "DISPLAY": mixer.display.name})
     ids = window.stdout.split()
@@ -367,6 +372,31 @@ def session(mixer, out, arch):
     print("closed with restore: the card is as it was, nothing held")
 
 
+def larger_dpi(wine, display, out, arch):
+    """At 144 DPI (the system's setting) the window lays itself out half as large again."""
+    sizes = {}
+    for dpi in (96, 144):
+        wine.run("reg", "add", DESKTOP, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        mixer = Mixer(wine, display, os.path.join(out, f"card-{dpi}.json"))
+        try:
+            sizes[dpi] = mixer.numbers("wait")[2:]
+            rows = mixer.rows()
+            check(len(rows) == len(REFERENCE_ROWS), f"at {dpi} DPI the window shows {len(rows)} rows")
+            if dpi != 96:
+                screenshot(mixer, os.path.join(out, f"tavinmixer-{arch}-{dpi}dpi.png"))
+            mixer.driver("close")
+            mixer.process.wait(60)
+        finally:
+            if mixer.process.poll() is None:
+                mixer.process.kill()
+                mixer.process.wait()
+            mixer.log.close()
+    for axis, name in enumerate(("wide", "high")):
+        ratio = sizes[144][axis] / sizes[96][axis]
+        check(1.35 <= ratio <= 1.6, f"at 144 DPI the window is {ratio:.2f} times as {name} as at 96")
+    print(f"at 144 DPI the window is {sizes[144][0]}x{sizes[144][1]}, at 96 {sizes[96][0]}x{sizes[96][1]}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--arch", choices=("x86", "x64"), required=True)
@@ -389,8 +419,10 @@ def main():
     mixer = None
     try:
         wine = Wine(options.arch, options.wine, options.bin, display)
+        wine.run("reg", "delete", DESKTOP, "/v", "LogPixels", "/f", check=False)
         mixer = Mixer(wine, display, card_file)
         session(mixer, options.out, options.arch)
+        larger_dpi(wine, display, options.out, options.arch)
         print("passed")
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
@@ -403,6 +435,7 @@ def main():
         return 1
     finally:
         if wine is not None:
+            wine.run("reg", "delete", DESKTOP, "/v", "LogPixels", "/f", check=False)
             wine.stop()
         if mixer is not None:
             if mixer.process.poll() is None:

@@ -15,7 +15,6 @@
  * The DLL is the one registered for the device enumerator's class. The registration test
  * leaves the registration as it found it. One line per check; the last line is "N passed, N
  * failed"; the exit code is 1 on any failure. */
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -25,22 +24,7 @@
 #include <mmdeviceapi.h>
 #include <devicetopology.h>
 
-static int passed;
-static int failed;
-
-static void check(int ok, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  printf("%s - ", ok ? "ok  " : "FAIL");
-  vprintf(format, args);
-  printf("\n");
-  va_end(args);
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-  }
-}
+#include "harness.h"
 
 static const char kClassKey[] = "Software\\Classes\\CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}";
 static const char kServerKey[] =
@@ -390,6 +374,5 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return finish();
 }

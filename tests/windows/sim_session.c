@@ -36,6 +36,7 @@
 #include <tavinsound.h>
 
 #include "accessors.h"
+#include "harness.h"
 #include "host_exports.h"
 #include "sim_host.h"
 
@@ -51,25 +52,17 @@
 
 /* ---- Results ------------------------------------------------------------------------------ */
 
-static int passed;
-static int failed;
-static int quiet;          /* in a sweep: no transcript, failures still shown */
-static int failures_shown; /* at most 40 */
+static int quiet; /* in a sweep: no transcript, failures still shown */
 static const char *context = "";
 
-static void check(int ok, const char *format, ...) {
-  if (ok) {
-    ++passed;
-    return;
-  }
-  ++failed;
-  if (++failures_shown > 40) return;
+/* A check of the session, only counted when it holds; a failure names the step (`context`). */
+static void expect(int ok, const char *format, ...) {
+  char what[1024];
   va_list args;
   va_start(args, format);
-  printf("FAIL - %s: ", context);
-  vprintf(format, args);
-  printf("\n");
+  vsnprintf(what, sizeof what, format, args);
   va_end(args);
+  check_quietly(ok, "%s: %s", context, what);
 }
 
 /* ---- The transcript ----------------------------------------------------------------------- */
@@ -102,7 +95,7 @@ static void say(const char *format, ...) {
 
 static void check_balanced(void) {
   const char *why = sim_unbalanced();
-  check(why == NULL, "after the closes, %s", why ? why : "");
+  expect(why == NULL, "after the closes, %s", why ? why : "");
 }
 
 /* ---- The accessors ------------------------------------------------------------------------ */
@@ -113,7 +106,7 @@ static void accessor(const struct Accessor *a, int argument) {
   int result = accessor_call(a, argument, argument, &status, &o);
   const char *name = exports[a->ordinal].name;
   const char *wrong = accessor_disallowed(a, argument, result, status, &o);
-  check(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
+  expect(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
         wrong ? wrong : "");
   char call[64];
   if (a->setter) {
@@ -195,7 +188,7 @@ static void list(struct Listing *l) {
     const int render = side == 0;
     int r = results[side];
     int count = counts[side];
-    check(r == 0 || r == 1, "a count query returned %d", r);
+    expect(r == 0 || r == 1, "a count query returned %d", r);
     if (r != 0 || count < 0) count = 0;
     if (count > MAX_ENDPOINTS) count = MAX_ENDPOINTS;
     if (!injecting) known_counts[side] = count;
@@ -209,9 +202,9 @@ static void list(struct Listing *l) {
       say("%s(%d) -> %d, \"%s\", \"%s\"", render ? "GetPlayBackDevice" : "GetRecordDevice", i,
           r, e.name, e.id);
       /* Past the end, playback answers -1 and recording the number of endpoints. */
-      check(r == 0 || r == -1 || (!render && r == known_counts[side]), "index %d gave %d", i, r);
+      expect(r == 0 || r == -1 || (!render && r == known_counts[side]), "index %d gave %d", i, r);
       if (i == count && !injecting) {
-        check(render ? r == -1 : r == count, "past the end gave %d", r);
+        expect(render ? r == -1 : r == count, "past the end gave %d", r);
       }
       if (i < count && r == 0) list[listed++] = e;
     }
@@ -233,7 +226,7 @@ static void device_names(void) {
 static void open_sound_card(const char *playback, const char *mic, const char *line) {
   context = "opening";
   int code = CALL(OpenSoundCard, playback, mic, line);
-  check(code >= 0 && code <= 7, "OpenSoundCard gave %d", code);
+  expect(code >= 0 && code <= 7, "OpenSoundCard gave %d", code);
   say("OpenSoundCard(\"%s\", \"%s\", \"%s\") -> %d", playback, mic, line, code);
   device_names();
 }
@@ -270,7 +263,7 @@ static void session(void) {
     open_sound_card(playback, l.rec[i].id, line);
     if (!opened++) {
       int code = CALL(OpenVirtual_1, virtual_device);
-      check(code == 0 || code == 1, "OpenVirtual_1 gave %d", code);
+      expect(code == 0 || code == 1, "OpenVirtual_1 gave %d", code);
       say("OpenVirtual_1(\"%s\") -> %d", virtual_device, code);
     }
     getters("opened");
@@ -288,7 +281,7 @@ static void session(void) {
 
   context = "default devices";
   int code = CALL(OpenDefaultDevices);
-  check(code == 0 || code == 1, "OpenDefaultDevices gave %d", code);
+  expect(code == 0 || code == 1, "OpenDefaultDevices gave %d", code);
   say("OpenDefaultDevices -> %d", code);
   device_names();
   getters("default devices");
@@ -297,11 +290,11 @@ static void session(void) {
 
   context = "closing";
   code = CALL(CloseSoundCard, 1);
-  check(code == 0, "CloseSoundCard(1) gave %d", code);
+  expect(code == 0, "CloseSoundCard(1) gave %d", code);
   say("CloseSoundCard(1) -> %d", code);
   getters("closed");
   code = CALL(CloseVirtual_1);
-  check(code == 0, "CloseVirtual_1 gave %d", code);
+  expect(code == 0, "CloseVirtual_1 gave %d", code);
   say("CloseVirtual_1 -> %d", code);
 }
 
@@ -329,15 +322,14 @@ static int write_file(const char *path, const char *text) {
   FILE *file = fopen(path, "wb");
   int ok = file != NULL && fputs(text, file) >= 0;
   if (file != NULL && fclose(file) != 0) ok = 0;
-  if (!ok) printf("FAIL - cannot write %s\n", path);
+  if (!ok) fail("cannot write %s", path);
   return ok;
 }
 
 static int load_card(void) {
   if (card_file == NULL) return 1;
   if (sim.LoadFile(card_file) == 0) return 1;
-  printf("FAIL - the card %s is refused: %s\n", card_file, sim.LastError());
-  ++failed;
+  fail("the card %s is refused: %s", card_file, sim.LastError());
   return 0;
 }
 
@@ -378,12 +370,12 @@ static void sweep(const char *only) {
       char when[96];
       snprintf(when, sizeof when, "call %lld of %lld failing with %s", k, calls, kNames[r]);
       context = when;
-      int before = failed;
+      int before = failures();
       session();
       injecting = 0;
       check_balanced();
       ++injected;
-      if (failed != before && failures_shown <= 40) {
+      if (failures() != before && showing_failures()) {
         printf("       (the session with %s)\n", when);
       }
     }
@@ -392,10 +384,10 @@ static void sweep(const char *only) {
 #if defined(_WIN32)
   if (SUCCEEDED(com)) CoUninitialize();
 #endif
-  check(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)", only ? only : "");
+  expect(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)", only ? only : "");
   printf("sweep: a session of %lld counted calls, each failed in turn with %s: %d sessions, %d "
          "failed checks\n", calls, only != NULL ? only : "E_FAIL, 0x80070001 and S_FALSE",
-         injected, failed);
+         injected, failures());
 }
 
 /* ---- Comparison with the other build's transcript ----------------------------------------- */
@@ -434,8 +426,7 @@ static const char *next_line(const char **text, int *length) {
 static void compare(const char *expected_path) {
   char *expected = read_file(expected_path);
   if (expected == NULL) {
-    printf("FAIL - cannot read the transcript %s\n", expected_path);
-    ++failed;
+    fail("cannot read the transcript %s", expected_path);
     return;
   }
   const char *a = expected;
@@ -453,13 +444,8 @@ static void compare(const char *expected_path) {
     }
   }
   ++line;
-  if (differences == 0) {
-    ++passed;
-    printf("the transcript (%d lines) is the same as %s\n", line - 1, expected_path);
-  } else {
-    ++failed;
-    printf("FAIL - %d of %d lines differ from %s\n", differences, line - 1, expected_path);
-  }
+  check(differences == 0, "%d of the transcript's %d lines differ from %s", differences, line - 1,
+        expected_path);
   free(expected);
 }
 
@@ -511,8 +497,8 @@ int main(int argc, char **argv) {
   if (libraries[0] == NULL) libraries[0] = "TavinSound.dll";
 #endif
   if (libraries[0] == NULL || !load_libraries(libraries[0], libraries[1])) {
-    printf("0 passed, 1 failed\n");
-    return 1;
+    fail("the libraries are not loaded");
+    return finish();
   }
 
   if (sweeping) {
@@ -526,11 +512,10 @@ int main(int argc, char **argv) {
     if (expect != NULL) {
       compare(expect);
     } else if (write != NULL) {
-      if (!write_file(write, text)) ++failed;
+      write_file(write, text);
     } else {
       fputs(text, stdout);
     }
   }
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return finish();
 }

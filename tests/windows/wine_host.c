@@ -14,7 +14,6 @@
  *
  * One line per check; the last line is "N passed, N failed"; the exit code is 1 on any
  * failure. */
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -22,37 +21,8 @@
 #include <tavinsound.h>
 
 #include "accessors.h"
+#include "harness.h"
 #include "host_exports.h"
-
-/* ---- Checks ------------------------------------------------------------------------------ */
-
-static int passed;
-static int failed;
-static char got_text[512];
-
-/* What a check saw, shown only when it fails. */
-static const char *got(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  vsnprintf(got_text, sizeof got_text, format, args);
-  va_end(args);
-  return got_text;
-}
-
-static void check(int ok, const char *seen, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  printf("%s - ", ok ? "ok  " : "FAIL");
-  vprintf(format, args);
-  if (!ok && seen != NULL && seen[0] != '\0') printf(" (got %s)", seen);
-  printf("\n");
-  va_end(args);
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-  }
-}
 
 /* ---- Helpers ------------------------------------------------------------------------------ */
 
@@ -104,7 +74,7 @@ static void check_accessors(const char *when, const struct AccessorCase *cases, 
   for (size_t i = 0; i < count; ++i) {
     int status = UNSET_STATUS;
     int result = call_accessor(accessor_of(cases[i].ordinal), &status);
-    check(status == cases[i].status && result == cases[i].result,
+    check_got(status == cases[i].status && result == cases[i].result,
           got("status %d, result %d", status, result), "%s: %s gives status %d, result %d", when,
           exports[cases[i].ordinal].name, cases[i].status, cases[i].result);
   }
@@ -123,7 +93,7 @@ static void check_stopped(const char *when, int (*picked)(const struct Accessor 
     int expected_result = accessor_result_without_control(a, expected_status);
     int seen = UNSET_STATUS;
     int result = call_accessor(a, &seen);
-    check(seen == expected_status && result == expected_result,
+    check_got(seen == expected_status && result == expected_result,
           got("status %d, result %d", seen, result), "%s: %s gives status %d, result %d", when,
           exports[a->ordinal].name, expected_status, expected_result);
   }
@@ -146,11 +116,11 @@ static int check_exports(HMODULE dll) {
     void *by_ordinal = (void *)GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
     e->address = by_name;
     if (by_name == NULL) resolved = 0;
-    check(by_name != NULL && by_name == by_ordinal,
+    check_got(by_name != NULL && by_name == by_ordinal,
           got("%p by name, %p by ordinal", by_name, by_ordinal),
           "export %s is ordinal %d", e->name, ordinal);
   }
-  check(GetProcAddress(dll, MAKEINTRESOURCEA(EXPORT_COUNT + 1)) == NULL, "",
+  check_got(GetProcAddress(dll, MAKEINTRESOURCEA(EXPORT_COUNT + 1)) == NULL, "",
         "no export beyond ordinal %d", EXPORT_COUNT);
   int decorated = 0;
   char name[128];
@@ -160,7 +130,7 @@ static int check_exports(HMODULE dll) {
     snprintf(name, sizeof name, "_%s@%u", exports[ordinal].name, exports[ordinal].bytes);
     if (GetProcAddress(dll, name) != NULL) ++decorated;
   }
-  check(decorated == 0, got("%d found", decorated),
+  check_got(decorated == 0, got("%d found", decorated),
         "no export is reachable by a decorated name (Name@N, _Name@N)");
   return resolved;
 }
@@ -172,9 +142,9 @@ static void check_before_open(void) {
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
+  check_got(untouched(names[0], sizeof names), "", "after load: GetDeviceNames writes no buffer");
   int result = CALL(CloseSoundCard, 1);
-  check(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
+  check_got(result == 0, got("%d", result), "after load: CloseSoundCard(1) returns 0");
 }
 
 /* Lists one direction; fills `first` with endpoint 0. Returns the count (0 on failure). */
@@ -182,7 +152,7 @@ static int check_listing(int render, struct Endpoint *first) {
   const char *what = render ? "playback" : "recording";
   int count = -1;
   int result = render ? CALL(GetNumberPlayDevices, &count) : CALL(GetNumberRecordDevices, &count);
-  check(result == 0 && count >= 1, got("result %d, count %d", result, count),
+  check_got(result == 0 && count >= 1, got("result %d, count %d", result, count),
         "%s endpoints: %d counted, result 0", what, count);
   if (result != 0 || count < 1) return 0;
 
@@ -193,7 +163,7 @@ static int check_listing(int render, struct Endpoint *first) {
                     : CALL(GetRecordDevice, (unsigned)i, e.name, e.id);
     int named = memchr(e.name, '\0', sizeof e.name) != NULL && e.name[0] != '\0';
     int identified = memchr(e.id, '\0', sizeof e.id) != NULL && e.id[0] != '\0';
-    check(result == 0 && named && identified,
+    check_got(result == 0 && named && identified,
           got("result %d, name %s, identifier %s", result, named ? "set" : "missing",
               identified ? "set" : "missing"),
           "%s endpoint %d: name \"%s\", identifier \"%s\"", what, i, named ? e.name : "",
@@ -210,7 +180,7 @@ static int check_listing(int render, struct Endpoint *first) {
                     : CALL(GetRecordDevice, past[k], e.name, e.id);
     int expected = render ? -1 : count;
     int clean = untouched((const char *)&e, sizeof e);
-    check(result == expected && clean,
+    check_got(result == expected && clean,
           got("result %d, buffers %s", result, clean ? "untouched" : "written"),
           "%s index %u is out of range: result %d, buffers untouched", what, past[k], expected);
   }
@@ -242,7 +212,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
     int status = UNSET_STATUS;
     int mute = CALL(GetVirtualMute, &status);
     int expected_status = kLookups[i].found ? 0 : 1;
-    check(result == 1 && status == expected_status && mute == 0,
+    check_got(result == 1 && status == expected_status && mute == 0,
           got("result %d, GetVirtualMute status %d", result, status),
           "OpenVirtual_1 with %s \"%s\": result 1 (no topology), endpoint %s", kLookups[i].what,
           kLookups[i].text, kLookups[i].found ? "found" : "not found");
@@ -253,7 +223,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
   CALL(OpenVirtual_1, play->id);
   int status = UNSET_STATUS;
   CALL(GetMasterMute, &status);
-  check(status == 1, got("%d", status),
+  check_got(status == 1, got("%d", status),
         "after OpenVirtual_1 found its device, GetMasterMute reports status 1, not 3");
 
   /* Mute: the platform answers S_FALSE when the state does not change, which SetVirtualMute
@@ -269,7 +239,7 @@ static void check_virtual(const struct Endpoint *play, const struct Endpoint *re
     int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
     int result = CALL(SetVirtualMute, kMutes[i].set, &set_status);
     int read = CALL(GetVirtualMute, &get_status);
-    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+    check_got(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
               read == kMutes[i].read,
           got("result %d status %d, then %d status %d", result, set_status, read, get_status),
           "SetVirtualMute(%d) reports status %d; GetVirtualMute then reads %d", kMutes[i].set,
@@ -319,7 +289,7 @@ static void check_open_codes(const struct Endpoint *play, const struct Endpoint 
     CALL(GetLineRecordVolume, &line);
     int ok = code == kOpens[i].code && master == (kOpens[i].master ? 0 : 1) &&
              mic == (kOpens[i].mic_volume ? 0 : 1) && line == (kOpens[i].line_volume ? 0 : 1);
-    check(ok, got("%d; statuses %d %d %d", code, master, mic, line),
+    check_got(ok, got("%d; statuses %d %d %d", code, master, mic, line),
           "OpenSoundCard(%s) returns %d; master, microphone, line endpoint volume %s %s %s",
           kOpens[i].label, kOpens[i].code, kOpens[i].master ? "held" : "empty",
           kOpens[i].mic_volume ? "held" : "empty", kOpens[i].line_volume ? "held" : "empty");
@@ -329,7 +299,7 @@ static void check_open_codes(const struct Endpoint *play, const struct Endpoint 
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "",
+  check_got(untouched(names[0], sizeof names), "",
         "GetDeviceNames writes nothing while no scan has succeeded");
 }
 
@@ -348,7 +318,7 @@ static void check_open_card(void) {
     int set_status = UNSET_STATUS, get_status = UNSET_STATUS;
     int result = CALL(SetMasterMute, kMutes[i].set, &set_status);
     int read = CALL(GetMasterMute, &get_status);
-    check(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
+    check_got(result == 0 && set_status == kMutes[i].status && get_status == 0 &&
               read == kMutes[i].read,
           got("result %d status %d, then %d status %d", result, set_status, read, get_status),
           "SetMasterMute(%d) reports status %d; GetMasterMute then reads %d", kMutes[i].set,
@@ -390,7 +360,7 @@ static void check_open_card(void) {
       int read = line ? CALL(GetLineRecordVolume, &get_status)
                       : CALL(GetMicRecordVolume, &get_status);
       int expected_read = line ? kLevels[i].line_read : kLevels[i].mic_read;
-      check(result == kLevels[i].set && set_status == kLevels[i].status && get_status == 0 &&
+      check_got(result == kLevels[i].set && set_status == kLevels[i].status && get_status == 0 &&
                 read == expected_read,
             got("result %d status %d, then %d status %d", result, set_status, read, get_status),
             "Set%sRecordVolume(%d) reports status %d; Get%sRecordVolume then reads %d",
@@ -408,7 +378,7 @@ static void check_defaults(const struct Endpoint *play) {
   CALL(GetMasterMute, &master);
   CALL(GetMicRecordVolume, &mic);
   CALL(GetLineRecordVolume, &line);
-  check(result == 0 && master == 0 && mic == 1 && line == 0,
+  check_got(result == 0 && master == 0 && mic == 1 && line == 0,
         got("result %d; statuses %d %d %d", result, master, mic, line),
         "OpenDefaultDevices returns 0 with the master and line endpoint volumes held, no "
         "microphone");
@@ -421,7 +391,7 @@ static void check_defaults(const struct Endpoint *play) {
       memchr(names[0], '\0', sizeof names[0]) != NULL && strcmp(names[0], play->name) == 0;
   int others_clean =
       untouched(names[1], sizeof names[1]) && untouched(names[2], sizeof names[2]);
-  check(playback_named && others_clean,
+  check_got(playback_named && others_clean,
         got("playback \"%.*s\", line and microphone %s", playback_named ? 254 : 0, names[0],
             others_clean ? "untouched" : "written"),
         "after OpenDefaultDevices, GetDeviceNames gives the playback name \"%s\" only",
@@ -434,7 +404,7 @@ static void check_close(void) {
   CALL(SetVirtualMute, 1, &status);
 
   int result = CALL(CloseSoundCard, 1);
-  check(result == 0, got("%d", result), "CloseSoundCard(1) restores and returns 0");
+  check_got(result == 0, got("%d", result), "CloseSoundCard(1) restores and returns 0");
   static const struct AccessorCase kClosed[] = {
       {ORD_GetMasterMute, 3, 0},
       {ORD_GetLineRecordVolume, 3, 0},
@@ -447,20 +417,20 @@ static void check_close(void) {
   char names[3][TAVIN_NAME_BUFFER_SIZE];
   memset(names, SENTINEL, sizeof names);
   CALL_VOID(GetDeviceNames, names[0], names[1], names[2]);
-  check(untouched(names[0], sizeof names), "",
+  check_got(untouched(names[0], sizeof names), "",
         "after CloseSoundCard, GetDeviceNames writes nothing");
   result = CALL(CloseSoundCard, 256);
-  check(result == 0, got("%d", result), "a second CloseSoundCard returns 0");
+  check_got(result == 0, got("%d", result), "a second CloseSoundCard returns 0");
 
   result = CALL(CloseVirtual_1);
-  check(result == 0, got("%d", result), "CloseVirtual_1 returns 0");
+  check_got(result == 0, got("%d", result), "CloseVirtual_1 returns 0");
   static const struct AccessorCase kVirtualClosed[] = {
       {ORD_GetVirtualMute, 1, 0},
       {ORD_SetVirtualVolume, 1, 0},
   };
   check_accessors("after CloseVirtual_1", kVirtualClosed, COUNT(kVirtualClosed));
   result = CALL(CloseVirtual_1);
-  check(result == 0, got("%d", result), "CloseVirtual_1 with nothing open returns 0");
+  check_got(result == 0, got("%d", result), "CloseVirtual_1 with nothing open returns 0");
 }
 
 static void check_conventions(void) {
@@ -472,10 +442,10 @@ static void check_conventions(void) {
     }
     if (exports[ordinal].faults != 0) ++faulty;
   }
-  check(uncalled == 0, got("%d not called", uncalled),
+  check_got(uncalled == 0, got("%d not called", uncalled),
         "every export was called through its pointer type from the header");
 #if TAVIN_STDCALL_PROBE
-  check(faulty == 0, got("%d exports at fault", faulty),
+  check_got(faulty == 0, got("%d exports at fault", faulty),
         "all %u calls removed exactly their arguments and kept EBX, ESI, EDI, EBP, the x87 "
         "state and MXCSR's controls, at stack alignments 16n+0/4/8/12",
         call_count);
@@ -486,10 +456,9 @@ int main(int argc, char **argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   const char *path = argc > 1 ? argv[1] : "TavinSound.dll";
   HMODULE dll = LoadLibraryA(path);
-  check(dll != NULL, got("error %lu", dll ? 0ul : GetLastError()), "LoadLibrary(\"%s\")", path);
+  check_got(dll != NULL, got("error %lu", dll ? 0ul : GetLastError()), "LoadLibrary(\"%s\")", path);
   if (dll == NULL) {
-    printf("%d passed, %d failed\n", passed, failed);
-    return 1;
+    return finish();
   }
   if (check_exports(dll)) {
     struct Endpoint play, rec;
@@ -498,7 +467,7 @@ int main(int argc, char **argv) {
     int recs = check_listing(0, &rec);
     int status = UNSET_STATUS;
     CALL(GetMasterMute, &status);
-    check(status == 3, got("%d", status), "listing opened nothing: GetMasterMute still reports 3");
+    check_got(status == 3, got("%d", status), "listing opened nothing: GetMasterMute still reports 3");
     if (plays > 0 && recs > 0) {
       check_virtual(&play, &rec);
       check_open_codes(&play, &rec);
@@ -508,7 +477,6 @@ int main(int argc, char **argv) {
       check_conventions();
     }
   }
-  check(FreeLibrary(dll) != 0, "", "FreeLibrary");
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  check_got(FreeLibrary(dll) != 0, "", "FreeLibrary");
+  return finish();
 }

@@ -22,8 +22,9 @@ int ListDirection(CountFn count, DeviceFn device, std::vector<Endpoint>& out) {
   int n = 0;
   if (const int result = count(&n); result != 0) return result;
   for (int i = 0; i < n; ++i) {
-    // The name is written whole: give it room beyond the identifier's bound.
-    char name[1024] = {};
+    // The name is written whole, with no bound the caller can give: room for far more than the
+    // system's friendly names take.
+    char name[4096] = {};
     char id[TAVIN_NAME_BUFFER_SIZE] = {};
     if (const int result = device(unsigned(i), name, id); result != 0) return result;
     out.push_back({name, id, false});

@@ -84,7 +84,9 @@ void StringSpy::Forget(void* request) {
   ReleaseSRWLockExclusive(&g_strings.lock);
 }
 
+// A DLL that may be unloaded registers no spy: the COM runtime would call it after the unload.
 bool SpyRegistered() {
+  if (g_strings.spy == SpyState::NotYet && UnloadWhenIdle()) g_strings.spy = SpyState::Refused;
   if (g_strings.spy == SpyState::NotYet) {
     g_strings.handed = new (std::nothrow) std::unordered_set<void*>;
     const bool registered = g_strings.handed != nullptr && CoRegisterMallocSpy(&g_spy) == S_OK;

@@ -237,7 +237,7 @@ TEST_F(MixerTest, RefreshKeepsThePickedEndpoints) {
   (void)kHeadphones;
 }
 
-TEST(OpenResult, TellsWhichDevicesFailed) {
+TEST(MixerOpenResult, TellsWhichDevicesFailed) {
   const struct {
     int result;
     std::array<bool, 3> failed;  // playback, microphone, line input
@@ -249,7 +249,7 @@ TEST(OpenResult, TellsWhichDevicesFailed) {
   for (const auto& c : cases) EXPECT_EQ(FailedDevices(c.result), c.failed) << c.result;
 }
 
-TEST(ValueText, ShowsPercentWithItsDecibelsAndLevelsWithTheirRange) {
+TEST(MixerValueText, ShowsPercentWithItsDecibelsAndLevelsWithTheirRange) {
   const Control& master = kControls[0];
   Reading reading;
   reading.status = TAVIN_STATUS_OK;
@@ -271,7 +271,7 @@ TEST(ValueText, ShowsPercentWithItsDecibelsAndLevelsWithTheirRange) {
   EXPECT_EQ(StatusText(7), "unknown status (status 7)");
 }
 
-TEST(Slider, PlacesValuesOnItsSteps) {
+TEST(MixerSlider, PlacesValuesOnItsSteps) {
   const Range tone{-12, 12, 1};
   EXPECT_EQ(Positions(tone), 24);
   EXPECT_EQ(PositionOf(tone, 2), 14);

@@ -1,5 +1,6 @@
-// A sound card as a capture reads it from the platform: plain data, in the terms of the card
-// format (docs/card-format.md), which card_writer.h writes out. Text is UTF-8.
+// A sound card as plain data, in the terms of the card format (docs/card-format.md): what a
+// capture reads from the platform and card_writer.h writes out, and what card_reader.h reads
+// from the simulator's snapshot for the views. Text is UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,7 @@ struct EndpointModel {
   std::string id;
   std::optional<std::string> name;  // nothing: the friendly name is absent
   bool playback = true;
-  const char* state = "active";  // "active", "disabled", "notpresent", "unplugged"
+  std::string state = "active";  // "active", "disabled", "notpresent", "unplugged"
   bool isDefault = false;
   std::optional<EndpointVolumeModel> volume;
   std::optional<std::string> connector;  // the id of the adapter connector it is connected to

@@ -3,15 +3,29 @@
 #include <tavinsim.h>
 #include <tavinsound.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
-
-#include "views/card_graph.h"
 
 namespace tavinmix {
 namespace {
 
+using nlohmann::json;
+
+// Every endpoint, connector and part of the card with its current values, as text to compare.
 std::map<std::string, std::string> CurrentValues() {
-  return CardValues(nlohmann::json::parse(TavinSim_Snapshot()));
+  const json card = json::parse(TavinSim_Snapshot());
+  std::map<std::string, std::string> values;
+  for (const auto& e : card.value("endpoints", json::array())) {
+    values[EndpointKey(e.at("id").get<std::string>())] = e.value("volume", json()).dump();
+  }
+  for (const auto& a : card.value("adapters", json::array())) {
+    for (const char* list : {"connectors", "parts"}) {
+      for (const auto& node : a.value(list, json::array())) {
+        values[node.at("id").get<std::string>()] = node.dump();
+      }
+    }
+  }
+  return values;
 }
 
 // Values other than `current` that the control should take, nearest first.
@@ -65,6 +79,8 @@ SlotFinding Probe(Control control) {
 }
 
 }  // namespace
+
+std::string EndpointKey(const std::string& id) { return "endpoint " + id; }
 
 std::vector<SlotFinding> ProbeSlots(std::span<const Control> controls) {
   std::vector<SlotFinding> findings;

@@ -1,0 +1,365 @@
+"""TavinSound from Python: the sound card's mixer, tone controls and microphone boost.
+
+    import tavinsound
+
+    for device in tavinsound.playback_devices():
+        print(device.index, device.name, device.identifier)
+
+    speakers = tavinsound.playback_devices()[0]
+    with tavinsound.open(playback=speakers.identifier, mic="b36eb598") as card:
+        card.master.volume = 50          # percent
+        card.bass.db = 3.5               # decibels
+        card.mic.boost = True
+        print(card.master.mute, card.treble.db, card.names.mic)
+    # leaving the block closes the card and writes back what it held when it was opened
+
+A device is picked by a text found in its endpoint identifier (letter case ignored), or
+open_defaults() takes the system's defaults. Reading or setting a control raises
+TavinSoundError carrying the library's status (Status.NOT_OPEN, NO_CONTROL when the card has no
+such control, FAILED). The library keeps one sound card and one virtual device per process;
+this module makes its calls one at a time. The functions as exported are in tavinsound.flat.
+"""
+import ctypes
+import enum
+import sys
+import threading
+from collections import namedtuple
+
+from . import flat
+
+__all__ = ["Status", "TavinSoundError", "OpenError", "Device", "DeviceNames", "Range",
+           "playback_devices", "recording_devices", "open", "open_defaults", "open_virtual",
+           "SoundCard", "VirtualDevice", "flat"]
+__version__ = "1.0.0"
+
+# Texts passed in are read in the system's ANSI code page; friendly names come back as the low
+# byte of each UTF-16 unit, which is Latin-1 read back.
+TEXT_ENCODING = "mbcs" if sys.platform == "win32" else "latin-1"
+NAME_ENCODING = "latin-1"
+
+_lock = threading.RLock()
+
+
+class Status(enum.IntEnum):
+    OK = flat.STATUS_OK
+    NO_CONTROL = flat.STATUS_NO_CONTROL  # the control was not found when its device was opened
+    FAILED = flat.STATUS_FAILED  # the sound system refused the call on the control
+    NOT_OPEN = flat.STATUS_NOT_OPEN  # no device is open
+
+
+class TavinSoundError(Exception):
+    """A call that failed: function, the status it reported (a Status, or None where the call
+    reports none) and its result."""
+
+    def __init__(self, function, status=None, result=None, message=None):
+        self.function = function
+        self.status = None if status is None else _status(status)
+        self.result = result
+        if message is None:
+            if self.status is not None:
+                message = f"{function}: {self.status.name.lower().replace('_', ' ')}"
+            else:
+                message = f"{function} failed ({result})"
+        super().__init__(message)
+
+
+class OpenError(TavinSoundError):
+    """Opening failed for the devices in failed ("playback", "mic", "line", "capture",
+    "virtual"); nothing stays open."""
+
+    def __init__(self, function, result, failed):
+        self.failed = tuple(failed)
+        super().__init__(function, None, result,
+                         f"{function}: could not open {', '.join(self.failed)}")
+
+
+Device = namedtuple("Device", "index name identifier")
+DeviceNames = namedtuple("DeviceNames", "playback mic line")
+Range = namedtuple("Range", "minimum maximum step")
+
+
+def _status(code):
+    try:
+        return Status(code)
+    except ValueError:
+        return code
+
+
+def _text(value):
+    if value is None:
+        return b""
+    return value if isinstance(value, bytes) else value.encode(TEXT_ENCODING)
+
+
+def _call(name, *arguments):
+    with _lock:
+        return getattr(flat, name)(*arguments)
+
+
+def _with_status(name, *arguments):
+    """Calls an accessor whose status pointer comes last; raises unless the status is OK."""
+    status = ctypes.c_int(-1)
+    result = _call(name, *arguments, ctypes.byref(status))
+    if status.value != Status.OK:
+        raise TavinSoundError(name, status.value, result)
+    return result
+
+
+def _percent(value):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"a volume is a whole percentage, not {value!r}")
+    if not 0 <= value <= 100:
+        raise ValueError(f"a volume is 0 to 100 %, not {value}")
+    return value
+
+
+# Properties over a pair of accessors.
+
+def _volume(get, set, doc):
+    return property(lambda self: _with_status(get),
+                    lambda self, percent: _with_status(set, _percent(percent)), doc=doc)
+
+
+def _switch(get, set, doc):
+    return property(lambda self: bool(_with_status(get)),
+                    lambda self, on: _with_status(set, 1 if on else 0), doc=doc)
+
+
+def _decibels(get, set, doc):
+    def read(self):
+        level = ctypes.c_double()
+        _with_status(get, ctypes.byref(level))
+        return level.value
+
+    return property(read, lambda self, db: _with_status(set, float(db)), doc=doc)
+
+
+# Listing.
+
+def _devices(count_function, device_function):
+    count = ctypes.c_int(0)
+    result = _call(count_function, ctypes.byref(count))
+    if result != 0:
+        raise TavinSoundError(count_function, result=result)
+    devices = []
+    for index in range(count.value):
+        name = ctypes.create_string_buffer(flat.FRIENDLY_NAME_BUFFER_SIZE)
+        identifier = ctypes.create_string_buffer(flat.NAME_BUFFER_SIZE)
+        result = _call(device_function, index, name, identifier)
+        if result != 0:  # the endpoints changed since they were counted
+            raise TavinSoundError(device_function, result=result)
+        devices.append(Device(index, name.value.decode(NAME_ENCODING),
+                              identifier.value.decode(TEXT_ENCODING)))
+    return devices
+
+
+def playback_devices():
+    """The active playback endpoints, in the library's order."""
+    return _devices("GetNumberPlayDevices", "GetPlayBackDevice")
+
+
+def recording_devices():
+    """The active recording endpoints, in the library's order."""
+    return _devices("GetNumberRecordDevices", "GetRecordDevice")
+
+
+# The sound card.
+
+class Master:
+    """The playback device's master volume (percent) and mute."""
+    volume = _volume("GetMasterVolume", "SetMasterVolume", "master volume, percent")
+    mute = _switch("GetMasterMute", "SetMasterMute", "master mute")
+
+
+class LineMonitor:
+    """The line input as heard on the playback device."""
+    volume = _volume("GetLinePlayBack", "SetLinePlayBack", "monitor volume, percent")
+    mute = _switch("GetLinePlayBackMute", "SetLinePlayBackMute", "monitor mute")
+
+
+class MicMonitor:
+    """The microphone as heard on the playback device."""
+    volume = _volume("GetMicPlayBack", "SetMicPlayBack", "monitor volume, percent")
+    mute = _switch("GetMicPlayBackMute", "SetMicPlayBackMute", "monitor mute")
+
+
+class Microphone:
+    """The microphone: recording volume, monitor, boost switch or boost level."""
+    volume = _volume("GetMicRecordVolume", "SetMicRecordVolume", "recording volume, percent")
+    boost = _switch("GetMicBoost", "SetMicBoost", "the boost switch")
+    monitor = MicMonitor()
+
+    @property
+    def boost_level(self):
+        """The boost level in whole decibels (on a microphone with a boost level, not a switch)."""
+        return _with_status("GetMicSliderBoost")
+
+    @boost_level.setter
+    def boost_level(self, db):
+        if isinstance(db, bool) or not isinstance(db, int):
+            raise TypeError(f"the boost level is whole decibels, not {db!r}")
+        _with_status("SetMicSliderBoost", db)
+
+    @property
+    def boost_range(self):
+        """Range(minimum, maximum, step) of the boost level, whole decibels."""
+        status, minimum, maximum, step = (ctypes.c_int(-1) for _ in range(4))
+        result = _call("GetMicSliderDetails", ctypes.byref(status), ctypes.byref(minimum),
+                       ctypes.byref(maximum), ctypes.byref(step))
+        if status.value != Status.OK:
+            raise TavinSoundError("GetMicSliderDetails", status.value, result)
+        return Range(minimum.value, maximum.value, step.value)
+
+
+class LineInput:
+    """The line input: recording volume, monitor, and its on/off switch."""
+    volume = _volume("GetLineRecordVolume", "SetLineRecordVolume", "recording volume, percent")
+    no_monitor = _switch("GetNoMonitor", "SetNoMonitor", "the switch found on the line input")
+    monitor = LineMonitor()
+
+
+class Tone:
+    """One tone control of the playback path, in decibels."""
+
+    def __init__(self, get, set):
+        self._get, self._set = get, set
+
+    @property
+    def db(self):
+        level = ctypes.c_double()
+        _with_status(self._get, ctypes.byref(level))
+        return level.value
+
+    @db.setter
+    def db(self, level):
+        _with_status(self._set, float(level))
+
+
+_open_card = None
+
+
+class SoundCard:
+    """The open sound card: master, mic, line, bass, treble, midrange. A context manager:
+    leaving it closes the card (writing back the saved settings when restore is true)."""
+
+    master = Master()
+    mic = Microphone()
+    line = LineInput()
+    bass = Tone("GetBass", "SetBass")
+    treble = Tone("GetTreble", "SetTreble")
+    midrange = Tone("GetMidRange", "SetMidRange")
+
+    def __init__(self, restore):
+        self.restore = restore
+        self.closed = False
+
+    @property
+    def eq_range(self):
+        """Range(minimum, maximum, step) of the tone controls in decibels."""
+        values = [ctypes.c_double() for _ in range(3)]
+        status = _call("GetEQRange", *(ctypes.byref(v) for v in values))
+        if status != Status.OK:
+            raise TavinSoundError("GetEQRange", status, status)
+        return Range(*(v.value for v in values))
+
+    @property
+    def names(self):
+        """DeviceNames(playback, mic, line): the opened devices' names, None where none."""
+        buffers = [ctypes.create_string_buffer(flat.NAME_BUFFER_SIZE) for _ in range(3)]
+        _call("GetDeviceNames", *buffers)  # playback, line, mic: the library's order
+        playback, line, mic = (b.value.decode(NAME_ENCODING) or None for b in buffers)
+        return DeviceNames(playback, mic, line)
+
+    def close(self, restore=None):
+        """Closes the card; restore (default: as opened) writes back the saved settings."""
+        global _open_card
+        with _lock:
+            if self.closed:
+                return
+            _call("CloseSoundCard", 1 if (self.restore if restore is None else restore) else 0)
+            self.closed = True
+            _open_card = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __repr__(self):
+        return f"<tavinsound.SoundCard {'closed' if self.closed else 'open'}>"
+
+
+# OpenSoundCard's code is the exclusive-or of one value per failed device: 1 playback, 3 mic,
+# 6 line. Every set of failed devices gives a different code.
+_FAILED_BY_CODE = {}
+for _mask in range(8):
+    _failed = tuple(name for bit, name in enumerate(("playback", "mic", "line")) if _mask >> bit & 1)
+    _code = (1 if _mask & 1 else 0) ^ (3 if _mask & 2 else 0) ^ (6 if _mask & 4 else 0)
+    _FAILED_BY_CODE[_code] = _failed
+del _mask, _failed, _code
+
+
+def _claim():
+    if _open_card is not None and not _open_card.closed:
+        raise RuntimeError("a sound card is open already: close it first")
+
+
+def open(playback=None, mic=None, line=None, *, restore=True):
+    """Opens the devices whose text is given (a part of the endpoint identifier) and returns the
+    SoundCard. Raises OpenError, with nothing left open, when one of them is not found."""
+    global _open_card
+    if not (playback or mic or line):
+        raise ValueError("name at least one device (or use open_defaults())")
+    with _lock:
+        _claim()
+        code = _call("OpenSoundCard", _text(playback), _text(mic), _text(line))
+        if code != 0:
+            _call("CloseSoundCard", 0)
+            raise OpenError("OpenSoundCard", code, _FAILED_BY_CODE.get(code, ("unknown",)))
+        _open_card = SoundCard(restore)
+        return _open_card
+
+
+def open_defaults(*, restore=True):
+    """Opens the system's default playback device, and its default recording device as the
+    microphone (when its name holds "MIC") or else as the line input."""
+    global _open_card
+    with _lock:
+        _claim()
+        code = _call("OpenDefaultDevices")
+        if code != 0:
+            _call("CloseSoundCard", 0)
+            raise OpenError("OpenDefaultDevices", code, ["capture"])
+        _open_card = SoundCard(restore)
+        return _open_card
+
+
+class VirtualDevice:
+    """A second playback endpoint's master volume and mute, opened on its own. A context
+    manager: leaving it closes the device (its settings are not written back)."""
+    volume = _volume("GetVirtualVolume", "SetVirtualVolume", "volume, percent")
+    mute = _switch("GetVirtualMute", "SetVirtualMute", "mute")
+
+    def __init__(self):
+        self.closed = False
+
+    def close(self):
+        with _lock:
+            if not self.closed:
+                _call("CloseVirtual_1")
+                self.closed = True
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def open_virtual(text):
+    """Opens the playback endpoint whose identifier holds text as the virtual device."""
+    with _lock:
+        if _call("OpenVirtual_1", _text(text)) != 0:
+            raise OpenError("OpenVirtual_1", 1, ["virtual"])
+        return VirtualDevice()

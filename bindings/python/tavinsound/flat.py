@@ -1,0 +1,128 @@
+"""The 44 functions of TavinSound exactly as the library exports them, through ctypes.
+
+    from tavinsound import flat
+    status = ctypes.c_int()
+    percent = flat.GetMasterVolume(ctypes.byref(status))
+
+The library is loaded on the first use of a function: on Windows TavinSound.dll (WinDLL, the
+32-bit DLL's __stdcall and the one convention of 64-bit Windows), elsewhere
+libtavinsound.so. The path comes from the environment variable TAVINSOUND_LIBRARY, else the
+library next to this package, else the system's search. load(path) loads another one first.
+
+Outputs are ctypes pointers: an int or double for a status or a level (byref), and for the
+names a buffer from ctypes.create_string_buffer of NAME_BUFFER_SIZE bytes
+(FRIENDLY_NAME_BUFFER_SIZE for the name of GetPlayBackDevice and GetRecordDevice, which the
+library writes whole). Calls are not thread-safe: make one at a time.
+"""
+import ctypes
+import os
+import sys
+from ctypes import POINTER, c_char, c_char_p, c_double, c_int, c_uint
+
+LIBRARY_VARIABLE = "TAVINSOUND_LIBRARY"
+
+# Status codes written by the accessors (and returned by GetEQRange).
+STATUS_OK = 0
+STATUS_NO_CONTROL = 1
+STATUS_FAILED = 2
+STATUS_NOT_OPEN = 3
+
+# Every name and identifier buffer holds at least this many bytes.
+NAME_BUFFER_SIZE = 255
+# The listing writes a friendly name whole, with no length passed: its buffer is larger.
+FRIENDLY_NAME_BUFFER_SIZE = 1024
+
+_int_out = POINTER(c_int)
+_double_out = POINTER(c_double)
+_text_out = POINTER(c_char)  # a buffer the library writes a NUL-terminated text into
+
+# name: (result, argument types); c_char_p is a text the library reads.
+EXPORTS = {
+    "GetMasterVolume": (c_int, (_int_out,)),
+    "SetMasterVolume": (c_int, (c_int, _int_out)),
+    "GetVirtualVolume": (c_int, (_int_out,)),
+    "SetVirtualVolume": (c_int, (c_int, _int_out)),
+    "GetMicRecordVolume": (c_int, (_int_out,)),
+    "SetMicRecordVolume": (c_int, (c_int, _int_out)),
+    "GetLineRecordVolume": (c_int, (_int_out,)),
+    "SetLineRecordVolume": (c_int, (c_int, _int_out)),
+    "GetLinePlayBack": (c_int, (_int_out,)),
+    "SetLinePlayBack": (c_int, (c_int, _int_out)),
+    "GetMicPlayBack": (c_int, (_int_out,)),
+    "SetMicPlayBack": (c_int, (c_int, _int_out)),
+    "GetMasterMute": (c_int, (_int_out,)),
+    "SetMasterMute": (c_int, (c_int, _int_out)),
+    "GetVirtualMute": (c_int, (_int_out,)),
+    "SetVirtualMute": (c_int, (c_int, _int_out)),
+    "GetLinePlayBackMute": (c_int, (_int_out,)),
+    "SetLinePlayBackMute": (c_int, (c_int, _int_out)),
+    "GetMicPlayBackMute": (c_int, (_int_out,)),
+    "SetMicPlayBackMute": (c_int, (c_int, _int_out)),
+    "GetMicBoost": (c_int, (_int_out,)),
+    "SetMicBoost": (c_int, (c_int, _int_out)),
+    "GetNoMonitor": (c_int, (_int_out,)),
+    "SetNoMonitor": (c_int, (c_int, _int_out)),
+    "GetBass": (c_int, (_double_out, _int_out)),
+    "SetBass": (c_int, (c_double, _int_out)),
+    "GetTreble": (c_int, (_double_out, _int_out)),
+    "SetTreble": (c_int, (c_double, _int_out)),
+    "GetMidRange": (c_int, (_double_out, _int_out)),
+    "SetMidRange": (c_int, (c_double, _int_out)),
+    "GetEQRange": (c_int, (_double_out, _double_out, _double_out)),
+    "GetMicSliderBoost": (c_int, (_int_out,)),
+    "GetMicSliderDetails": (c_int, (_int_out, _int_out, _int_out, _int_out)),
+    "SetMicSliderBoost": (c_int, (c_int, _int_out)),
+    "OpenSoundCard": (c_int, (c_char_p, c_char_p, c_char_p)),
+    "CloseSoundCard": (c_int, (c_int,)),
+    "OpenDefaultDevices": (c_int, ()),
+    "GetDeviceNames": (None, (_text_out, _text_out, _text_out)),
+    "GetNumberPlayDevices": (c_int, (_int_out,)),
+    "GetNumberRecordDevices": (c_int, (_int_out,)),
+    "GetPlayBackDevice": (c_int, (c_uint, _text_out, _text_out)),
+    "GetRecordDevice": (c_int, (c_uint, _text_out, _text_out)),
+    "OpenVirtual_1": (c_int, (c_char_p,)),
+    "CloseVirtual_1": (c_int, ()),
+}
+
+_library = None
+
+
+def library_path():
+    """Where the library is looked for: $TAVINSOUND_LIBRARY, next to this package, or by name."""
+    given = os.environ.get(LIBRARY_VARIABLE)
+    if given:
+        return given
+    if sys.platform == "win32":
+        name = "TavinSound.dll"
+    elif sys.platform == "darwin":
+        name = "libtavinsound.dylib"
+    else:
+        name = "libtavinsound.so"
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    return beside if os.path.exists(beside) else name
+
+
+def load(path=None):
+    """Loads the library (from path, else library_path()) unless it is loaded already."""
+    global _library
+    if _library is None:
+        loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL
+        _library = loader(path or library_path())
+    return _library
+
+
+def __getattr__(name):
+    # Binds an export on its first use: found by name, with its declared types.
+    try:
+        result, arguments = EXPORTS[name]
+    except KeyError:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}") from None
+    function = getattr(load(), name)
+    function.restype = result
+    function.argtypes = arguments
+    globals()[name] = function
+    return function
+
+
+def __dir__():
+    return sorted(set(globals()) | set(EXPORTS))
