@@ -16,7 +16,7 @@ Each binding's declarations are read back as C types:
                    string const char *, byte[] or StringBuilder char *
   Pascal           Integer/LongInt int, Cardinal/LongWord unsigned int, Double double;
                    out/var Integer int *, out/var Double double *, PAnsiChar const char *,
-                   var TTavinName/TTavinFriendlyName char *
+                   var TTavinName char *
 """
 import argparse
 import ctypes
@@ -138,7 +138,7 @@ PAS_VALUES = {"integer": "int", "longint": "int", "int32": "int", "cardinal": "u
               "longword": "unsigned int", "uint32": "unsigned int", "double": "double",
               "pansichar": "const char *", "pinteger": "int *", "pdouble": "double *"}
 PAS_REFERENCES = {"integer": "int *", "longint": "int *", "int32": "int *", "double": "double *",
-                  "ttavinname": "char *", "ttavinfriendlyname": "char *"}
+                  "ttavinname": "char *"}
 
 
 def read_pascal(path):

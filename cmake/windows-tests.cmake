@@ -232,6 +232,8 @@ endfunction()
 #                                       (tests/windows/com_lifetime.c), with tavinsim.dll
 #                                       unloaded whenever nothing of it is held
 #                                       (TAVINSIM_UNLOAD=when-idle)
+#   windows.<arch>.sim.events           devices that come and go and a listing thread beside
+#                                       events, through the COM runtime (tests/windows/sim_events.c)
 #   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
 #   windows.<arch>.sim.capture          tavinmix.exe capture of every card of the project (cards/,
 #                                       tests/cards/, tests/tools/cards/) in one Wine session:
@@ -282,6 +284,7 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
     "server.class_objects||${bin}/sim_server.exe|class-objects"
     "server.refused_card|${refused}|${bin}/sim_server.exe|refused-card"
     "server.missing_card|${CMAKE_BINARY_DIR}/no-such-card.json|${bin}/sim_server.exe|refused-card"
+    "events||${bin}/sim_events.exe"
     "tavinmix_mixer||${bin}/tavinmix.exe|--card|${mixer_card}|mixer"
     # The benchmarks' bare sides make the platform calls of their exports here too.
     "bench_bare_side||${bin}/tavin_bench.exe|--check-bare-side")

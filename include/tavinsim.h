@@ -1,4 +1,6 @@
-/* The simulated sound system's C interface: load a card, read it back, inject failures.
+/* The simulated sound system's C interface: load a card, read it back, inject failures, make
+ * devices come and go. Every function, and every platform call, may come from any thread: the
+ * simulator runs each one under one lock.
  * Exported by libtavinsim on Linux, where it is the audio platform of TavinSound, and by
  * tavinsim.dll on Windows (C calling convention, undecorated names), where a host that loads
  * the same tavinsim.dll as the COM runtime drives the same simulated system. */
@@ -29,7 +31,8 @@ TAVINSIM_C_API void TavinSim_LoadDefault(void);
  * Valid until the next call of TavinSim_Snapshot or TavinSim_LastError. */
 TAVINSIM_C_API const char *TavinSim_Snapshot(void);
 
-/* Why the last load was rejected, or "" when it was not. Valid as TavinSim_Snapshot's result. */
+/* Why the last load or event was rejected (one line of at most 300 bytes), or "" when it was
+ * not. Valid as TavinSim_Snapshot's result. */
 TAVINSIM_C_API const char *TavinSim_LastError(void);
 
 /* The n-th counted platform call from now fails once with hresult; n = 0 turns it off. */
@@ -43,6 +46,17 @@ TAVINSIM_C_API void TavinSim_RecordCalls(int on);
  * "call", "arg"}, ...], "unrecorded": N} (see the card format's notes on the call record).
  * Valid as TavinSim_Snapshot's result. */
 TAVINSIM_C_API const char *TavinSim_CallRecord(void);
+/* Changes an endpoint's state as plugging or unplugging a jack, or disabling a device, does.
+ * state: "active", "disabled", "notpresent" or "unplugged". Objects obtained through the
+ * endpoint before answer 0x88890004 (AUDCLNT_E_DEVICE_INVALIDATED) from then on; a host
+ * opens it again. 0: done. 1: unknown endpoint or state; nothing changed and
+ * TavinSim_LastError says why. Not a counted call. */
+TAVINSIM_C_API int TavinSim_SetEndpointState(const char *endpointId, const char *state);
+
+/* Removes an adapter as unplugging a USB sound device does: its connectors, parts and controls
+ * answer 0x88890004, the endpoints connected to it become "notpresent". 0: done. 1: no such
+ * adapter; nothing changed and TavinSim_LastError says why. Not a counted call. */
+TAVINSIM_C_API int TavinSim_RemoveAdapter(const char *adapterName);
 
 #ifdef __cplusplus
 }

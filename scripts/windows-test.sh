@@ -62,6 +62,7 @@ for arch in "${arches[@]}"; do
   step "$arch: wine_soak.exe --sim" bash "$run" run "$arch" "$sim" "$bin/wine_soak.exe" --sim 1 10000
   step "$arch: sim_server.exe registration" bash "$run" run "$arch" "$sim" "$bin/sim_server.exe" registration
   step "$arch: sim_server.exe class-objects" bash "$run" run "$arch" "$sim" "$bin/sim_server.exe" class-objects
+  step "$arch: sim_events.exe" bash "$run" run "$arch" "$sim" "$bin/sim_events.exe"
   step "$arch: sim_server.exe refused-card" env \
     TAVINSIM_CARD="$(winpath "$root/tests/windows/cards/refused-endpoint-without-name.json")" \
     bash "$run" run "$arch" "$sim" "$bin/sim_server.exe" refused-card

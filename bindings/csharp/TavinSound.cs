@@ -28,14 +28,13 @@ namespace TavinSound
         NotOpen = 3,    // no device is open
     }
 
-    // The functions exactly as exported. Name buffers are byte arrays of NameBufferSize bytes
-    // (FriendlyNameBufferSize for the listing's names, which the library writes whole); texts
-    // passed in are 8-bit strings.
+    // The functions exactly as exported. Name and identifier buffers are byte arrays of
+    // NameBufferSize bytes (the library writes at most 254 and the terminator); texts passed in
+    // are 8-bit strings.
     public static class NativeMethods
     {
         public const string Library = "TavinSound";
         public const int NameBufferSize = 255;
-        public const int FriendlyNameBufferSize = 1024;
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int GetMasterVolume(out int status);
@@ -227,7 +226,7 @@ namespace TavinSound
             var devices = new Device[n];
             for (int i = 0; i < n; i++)
             {
-                var name = new byte[NativeMethods.FriendlyNameBufferSize];
+                var name = new byte[NativeMethods.NameBufferSize];
                 var identifier = new byte[NativeMethods.NameBufferSize];
                 result = device((uint)i, name, identifier);
                 if (result != 0)  // the endpoints changed since they were counted

@@ -53,7 +53,7 @@ static class TavinSoundTest
         Equal(3, status, "and reports not open");
         NativeMethods.GetVirtualVolume(out status);
         Equal(1, status, "the virtual device's accessors report no control");
-        var name = new byte[NativeMethods.FriendlyNameBufferSize];
+        var name = new byte[NativeMethods.NameBufferSize];
         var identifier = new byte[NativeMethods.NameBufferSize];
         Equal(-1, NativeMethods.GetPlayBackDevice(2, name, identifier), "GetPlayBackDevice past the end");
         Equal(3, NativeMethods.GetRecordDevice(uint.MaxValue, name, identifier), "GetRecordDevice past the end gives the count");

@@ -36,13 +36,11 @@ const
   StatusFailed = 2;    { the sound system refused the call on the control }
   StatusNotOpen = 3;   { no device is open }
 
+  { Name and identifier buffers: the library writes at most 254 bytes and the terminator. }
   NameBufferSize = 255;
-  { The listing writes a friendly name whole, with no length passed: its buffer is larger. }
-  FriendlyNameBufferSize = 1024;
 
 type
   TTavinName = array[0..NameBufferSize - 1] of AnsiChar;
-  TTavinFriendlyName = array[0..FriendlyNameBufferSize - 1] of AnsiChar;
 
 { The functions exactly as exported. }
 function GetMasterVolume(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMasterVolume';
@@ -92,8 +90,8 @@ function OpenDefaultDevices: Integer; stdcall; external TavinSoundLibrary name '
 procedure GetDeviceNames(var PlaybackName, LineName, MicName: TTavinName); stdcall; external TavinSoundLibrary name 'GetDeviceNames';
 function GetNumberPlayDevices(out Count: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetNumberPlayDevices';
 function GetNumberRecordDevices(out Count: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetNumberRecordDevices';
-function GetPlayBackDevice(Index: Cardinal; var Name: TTavinFriendlyName; var Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetPlayBackDevice';
-function GetRecordDevice(Index: Cardinal; var Name: TTavinFriendlyName; var Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetRecordDevice';
+function GetPlayBackDevice(Index: Cardinal; var Name, Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetPlayBackDevice';
+function GetRecordDevice(Index: Cardinal; var Name, Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetRecordDevice';
 function OpenVirtual_1(Text: PAnsiChar): Integer; stdcall; external TavinSoundLibrary name 'OpenVirtual_1';
 function CloseVirtual_1: Integer; stdcall; external TavinSoundLibrary name 'CloseVirtual_1';
 
@@ -239,8 +237,7 @@ const
   DeviceNames: array[Boolean] of string = ('GetRecordDevice', 'GetPlayBackDevice');
 var
   Count, I, Code: Integer;
-  Name: TTavinFriendlyName;
-  Identifier: TTavinName;
+  Name, Identifier: TTavinName;
 begin
   Result := nil;
   if Playback then

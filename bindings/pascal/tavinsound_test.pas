@@ -101,8 +101,7 @@ end;
 procedure BeforeAnythingIsOpen;
 var
   S: Integer;
-  Name: TTavinFriendlyName;
-  Identifier: TTavinName;
+  Name, Identifier: TTavinName;
 begin
   CheckInt(0, GetMasterVolume(S), 'GetMasterVolume before open returns 0');
   CheckInt(StatusNotOpen, S, 'and reports not open');

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lock.h"
 #include "objects.h"
 
 namespace tavinsim {
@@ -135,11 +136,13 @@ using namespace tavinsim;
 extern "C" {
 
 void TavinSim_RecordCalls(int on) {
+  const SimLock lock;
   if (on != 0) ClearCallRecord();
   g_recordingCalls = on != 0;
 }
 
 const char* TavinSim_CallRecord(void) {
+  const SimLock lock;
   try {
     const Names names = NameObjects(CurrentCard());
     nlohmann::ordered_json calls = nlohmann::ordered_json::array();

@@ -11,7 +11,31 @@
 
 namespace tavinsim {
 
-std::string Quote(const std::string& text) {
+namespace {
+
+// The length of the longest start of `text` of at most `limit` bytes that ends between two
+// UTF-8 characters.
+std::size_t CutPoint(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// A text from the card or the caller, cut so that a message quoting it stays short.
+constexpr std::size_t kQuotedBytes = 80;
+
+std::string_view Cut(std::string_view text, bool* cut) {
+  const std::size_t keep = CutPoint(text, kQuotedBytes);
+  *cut = keep < text.size();
+  return text.substr(0, keep);
+}
+
+}  // namespace
+
+std::string Quote(const std::string& whole) {
+  bool cut = false;
+  const std::string_view text = Cut(whole, &cut);
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F) {
@@ -26,14 +50,29 @@ std::string Quote(const std::string& text) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  return out + (cut ? "...\"" : "\"");
 }
 
-std::string TextForMessage(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) return Quote(text);
+std::string TextForMessage(const std::string& whole) {
+  for (unsigned char c : whole) {
+    if (c < 0x20 || c == 0x7F) return Quote(whole);
   }
-  return text;
+  bool cut = false;
+  const std::string_view text = Cut(whole, &cut);
+  return std::string(text) + (cut ? "..." : "");
+}
+
+// A message still too long (a place deep under long keys) keeps its start and its end, where
+// the reason is, and loses the middle of the place.
+std::string OneLine(const std::string& message) {
+  if (message.size() <= kMaxMessageBytes) return message;
+  constexpr std::size_t kHead = 100;
+  const std::size_t head = CutPoint(message, kHead);
+  std::size_t tail = message.size() - (kMaxMessageBytes - 3 - head);
+  while (tail < message.size() && (static_cast<unsigned char>(message[tail]) & 0xC0) == 0x80) {
+    ++tail;
+  }
+  return message.substr(0, head) + "..." + message.substr(tail);
 }
 
 namespace {
@@ -87,17 +126,29 @@ class DomBuilder {
     key_ = std::move(k);
     return true;
   }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-    std::string what = e.what();
-    const std::size_t at = what.find("parse error");
-    std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
-    what = colon == std::string::npos ? what : what.substr(colon + 2);
-    for (char& c : what) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7F) c = '?';
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& e) {
+    std::string what;
+    if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr) {
+      // The only range error of the parser: a number beyond a double's range.
+      what = "number too large for a double: " + Quote(token);
+    } else {
+      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ...":
+      // the parser's words after its tag and its place, which the message gives by byte.
+      what = e.what();
+      const std::size_t at = what.find("parse error");
+      const std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
+      if (colon != std::string::npos) {
+        what = what.substr(colon + 2);
+      } else if (what.starts_with("[json.exception.") && what.find("] ") != std::string::npos) {
+        what = what.substr(what.find("] ") + 2);
+      }
+      for (char& c : what) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) c = '?';
+      }
+      if (what.size() > 200) what = what.substr(0, 200) + "...";
     }
-    if (what.size() > 200) what = what.substr(0, 200) + "...";
     error = "JSON syntax error at byte " + std::to_string(position) + ": " + what;
     return false;
   }
@@ -338,7 +389,7 @@ class CardBuilder {
       }
     }
     ConnectEndpoints();
-    ChooseDefaults();
+    ChooseDefaults(*card_);
     return std::move(card_);
   }
 
@@ -425,17 +476,7 @@ class CardBuilder {
     if (const json* topology = Optional(value, "topology")) {
       d.hasTopology = GetBool(*topology, Join(path, "topology"));
     }
-    d.store.o = Object{&card, fail, 0};
-    d.store.device = &d;
-    d.topology.o = Object{&card, fail, 0};
-    d.topology.connectors.push_back(&d.connector);
-    d.topology.deviceId = d.wideId;
-    d.connector.o = Object{&card, fail, 0};
-    d.connector.kind = NodeKind::EndpointConnector;
-    d.connector.globalId = d.wideId;
-    d.connector.name = d.name;
-    d.connector.wideName = d.wideName;
-    d.connector.topology = &d.topology;
+    WireEndpoint(card, d, fail);
     card.byId.emplace(d.wideId, &d);
     card.endpoints.push_back(std::move(device));
   }
@@ -596,21 +637,6 @@ class CardBuilder {
       d.connector.connectedTo = target;
       // The adapter side answers the first endpoint that names it.
       if (target->connectedTo == nullptr) target->connectedTo = &d.connector;
-    }
-  }
-
-  void ChooseDefaults() {
-    for (int flow = 0; flow < 2; ++flow) {
-      Device* marked = nullptr;
-      Device* first = nullptr;
-      for (const auto& device : card_->endpoints) {
-        if (static_cast<int>(device->flow) != flow || device->state != DEVICE_STATE_ACTIVE) {
-          continue;
-        }
-        if (first == nullptr) first = device.get();
-        if (device->isDefault && marked == nullptr) marked = device.get();
-      }
-      card_->defaults[flow] = marked != nullptr ? marked : first;
     }
   }
 

@@ -4,7 +4,7 @@
 // Ownership: a Card owns every object it hands out. Cards are never freed while a caller could
 // still hold one of their objects: a replaced card is marked retired and kept on a chain that
 // starts at the runtime (a card none of whose objects was ever handed out is freed at once).
-// The simulator is single-threaded: callers serialise their calls.
+// Every entry point holds the simulator's one lock (lock.h) for its whole call.
 #pragma once
 
 #include <array>
@@ -321,6 +321,7 @@ struct Object {
   Card* card = nullptr;
   const FailTable* fail = nullptr;
   std::uint32_t handed = 0;  // references handed out and not yet released
+  bool gone = false;  // its device was unplugged or disabled: calls answer as a removed device's
 };
 
 // ---- Messages -----------------------------------------------------------------------------
@@ -331,6 +332,9 @@ struct Object {
 // stands unless it holds a control character, then quoted.
 std::string Quote(const std::string& text);
 std::string TextForMessage(const std::string& text);
+// Every message the simulator gives is at most this long; OneLine cuts a longer one with "...".
+constexpr std::size_t kMaxMessageBytes = 300;
+std::string OneLine(const std::string& message);
 
 // ---- Text ----------------------------------------------------------------------------------
 
@@ -349,8 +353,8 @@ inline bool IsSupportedCodePage(unsigned codePage) {
 // ---- The platform edge ----------------------------------------------------------------------
 //
 // What differs between the two builds, each implemented once per platform: on Linux, where the
-// simulator is also the COM runtime and the string routines (runtime.cpp, strings.cpp), and in
-// tavinsim.dll, behind the real COM runtime (windows/).
+// simulator is also the COM runtime and the string routines (linux/), and in tavinsim.dll,
+// behind the real COM runtime (windows/).
 
 // The card file the system starts with, if one is named (on Windows: TAVINSIM_CARD). Without
 // one, the system starts with the built-in reference card.
@@ -374,5 +378,7 @@ struct Observed {
   bool comInitDepth;
 };
 Observed ObservedFigures();
+// accounting.outstandingStrings, read where the platform edge keeps it.
+std::int64_t OutstandingStrings();
 
 }  // namespace tavinsim

@@ -118,6 +118,7 @@ std::string SnapshotCard(const Card& card) {
   doc["endpoints"] = std::move(endpoints);
   ojson adapters = ojson::array();
   for (const auto& adapter : card.adapters) {
+    if (adapter->removed) continue;
     ojson a = ojson::object();
     a["name"] = adapter->name;
     ojson connectors = ojson::array();
@@ -142,7 +143,7 @@ std::string SnapshotCard(const Card& card) {
   accounting["overReleases"] = acc.overReleases;
   accounting["callsOnReleased"] = acc.callsOnReleased;
   accounting["outstandingStrings"] =
-      observed.outstandingStrings ? ojson(acc.outstandingStrings) : ojson(nullptr);
+      observed.outstandingStrings ? ojson(OutstandingStrings()) : ojson(nullptr);
   accounting["comInitDepth"] = observed.comInitDepth ? ojson(acc.comInitDepth) : ojson(nullptr);
   doc["accounting"] = std::move(accounting);
   return doc.dump(2, ' ', false, ojson::error_handler_t::replace);

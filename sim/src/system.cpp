@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "objects.h"
@@ -50,7 +48,8 @@ void Install(std::unique_ptr<Card> card) {
   ClearCallRecord();
 }
 
-void SetLoadError(const std::string& message) {
+void SetLoadError(const std::string& whole) {
+  const std::string message = OneLine(whole);
   char* copy = static_cast<char*>(std::malloc(message.size() + 1));
   if (copy == nullptr) return;
   std::memcpy(copy, message.c_str(), message.size() + 1);
@@ -95,15 +94,22 @@ int LoadFile(const char* path) {
       SetLoadError("document: no file name (null pointer)");
       return 1;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-      SetLoadError("document: cannot read the file " + TextForMessage(path) + ": " +
-                   std::strerror(errno));
+    // A folder opens on some systems and fails at the first read: both are "cannot read".
+    std::FILE* file = std::fopen(path, "rb");
+    std::string content;
+    int failure = file == nullptr ? errno : 0;
+    if (file != nullptr) {
+      char block[1 << 16];
+      std::size_t got = 0;
+      while ((got = std::fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+      if (std::ferror(file)) failure = errno != 0 ? errno : EIO;
+      std::fclose(file);
+    }
+    if (failure != 0) {
+      SetLoadError(std::string("document: cannot read the file: ") + std::strerror(failure) +
+                   " (" + TextForMessage(path) + ")");
       return 1;
     }
-    const std::string content = text.str();
     return LoadText(content.data(), content.size());
   } catch (...) {
     SetLoadError("document: out of memory");
@@ -162,6 +168,7 @@ extern "C" {
 // ---- The simulator's interface --------------------------------------------------------------
 
 int TavinSim_Load(const char* cardJson) {
+  const SimLock lock;
   if (cardJson == nullptr) {
     try {
       SetLoadError("document: no document (null pointer)");
@@ -172,9 +179,13 @@ int TavinSim_Load(const char* cardJson) {
   return LoadText(cardJson, std::strlen(cardJson));
 }
 
-int TavinSim_LoadFile(const char* path) { return LoadFile(path); }
+int TavinSim_LoadFile(const char* path) {
+  const SimLock lock;
+  return LoadFile(path);
+}
 
 void TavinSim_LoadDefault(void) {
+  const SimLock lock;
   try {
     LoadReference();
   } catch (...) {
@@ -183,6 +194,7 @@ void TavinSim_LoadDefault(void) {
 }
 
 const char* TavinSim_Snapshot(void) {
+  const SimLock lock;
   try {
     return Publish(SnapshotCard(CurrentCard()));
   } catch (...) {
@@ -191,6 +203,7 @@ const char* TavinSim_Snapshot(void) {
 }
 
 const char* TavinSim_LastError(void) {
+  const SimLock lock;
   try {
     (void)CurrentCard();  // a refused start card leaves its reason here
     return Publish(g_rt.lastError != nullptr ? g_rt.lastError : "");
@@ -200,6 +213,7 @@ const char* TavinSim_LastError(void) {
 }
 
 void TavinSim_FailNthCall(unsigned n, int hresult) {
+  const SimLock lock;
   // The first use loads the card the system starts with, which must not drop what is set here.
   try {
     (void)CurrentCard();
@@ -208,6 +222,36 @@ void TavinSim_FailNthCall(unsigned n, int hresult) {
   }
   g_rt.failAt = n == 0 ? 0 : g_rt.acc.calls + n;
   g_rt.failHr = static_cast<HRESULT>(hresult);
+}
+
+// ---- Events during a session ----------------------------------------------------------------
+
+namespace {
+
+// An event's outcome, as a load's: "" after one that was done, else why nothing changed.
+int EventResult(const std::string& refused) {
+  SetLoadError(refused);
+  return refused.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int TavinSim_SetEndpointState(const char* endpointId, const char* state) {
+  const SimLock lock;
+  try {
+    return EventResult(SetEndpointState(CurrentCard(), endpointId, state));
+  } catch (...) {
+    return EventResult("document: out of memory");
+  }
+}
+
+int TavinSim_RemoveAdapter(const char* adapterName) {
+  const SimLock lock;
+  try {
+    return EventResult(RemoveAdapter(CurrentCard(), adapterName));
+  } catch (...) {
+    return EventResult("document: out of memory");
+  }
 }
 
 }  // extern "C"

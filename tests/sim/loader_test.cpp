@@ -215,6 +215,50 @@ TEST_F(Loader, JsonErrorsAreOneLineWithTheByteOffset) {
   }
 }
 
+// Whatever the input, a reason is one line of at most 300 bytes: texts quoted from the card
+// or the caller are cut with "...", and so is the whole line where its place alone is long.
+TEST_F(Loader, ReasonsAreOneShortLineWhateverTheInput) {
+  const std::string huge(1 << 20, 'k');
+  const std::string longKey(250, 'q');
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += "{\"" + longKey + std::to_string(i) + "\": ";
+  deep += "[1, }";
+  struct Case {
+    std::string what;
+    std::string document;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"unknown key of 1 MB", "{\"" + huge + "\": 1}", "kkkk...: unknown key"},
+      {"unknown id of 1 MB",
+       R"({"endpoints": [{"id": "e", "name": "E", "flow": "render", "connector": ")" + huge +
+           R"("}]})",
+       "unknown id \"kkkk"},
+      {"a fail key of 1 MB", R"({"fail": {")" + huge + R"(": 1}})", "fail[\"kkkk"},
+      {"a number too large for a double", R"({"codepage": 1e999})",
+       "JSON syntax error at byte 18: number too large for a double: \"1e999\""},
+      {"a long number too large", "[" + std::string(5000, '9') + "e999]",
+       "number too large for a double: \"9999"},
+      {"a syntax error deep under long keys", deep, "JSON syntax error at byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TavinSim_Load(c.document.c_str()), 1);
+    const std::string error = TavinSim_LastError();
+    EXPECT_LE(error.size(), 300u) << error.substr(0, 400);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error.substr(0, 400);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+  }
+  // A path that is not a readable file: the system's reason.
+  EXPECT_EQ(TavinSim_LoadFile(TAVIN_TEST_CARDS_DIR), 1);
+  EXPECT_EQ(std::string(TavinSim_LastError()).rfind("document: cannot read the file: Is a directory", 0),
+            0u)
+      << TavinSim_LastError();
+  EXPECT_EQ(TavinSim_LoadFile(("/nonexistent/" + huge).c_str()), 1);
+  EXPECT_LE(std::string(TavinSim_LastError()).size(), 300u);
+}
+
 TEST_F(Loader, AcceptsEveryValueForm) {
   LoadCardText(R"({
     "codepage": 65001,
@@ -255,7 +299,8 @@ TEST_F(Loader, ARefusedLoadChangesNothing) {
 
   EXPECT_EQ(TavinSim_Load(R"({"endpoints": [{"id": "x"}]})"), 1);
   EXPECT_EQ(TavinSim_LoadFile("/nonexistent/card.json"), 1);
-  EXPECT_NE(std::string(TavinSim_LastError()).find("cannot read the file /nonexistent/card.json"),
+  EXPECT_NE(std::string(TavinSim_LastError())
+                .find("cannot read the file: No such file or directory (/nonexistent/card.json)"),
             std::string::npos);
   EXPECT_EQ(TavinSim_LoadFile("/nonexistent/two\nlines.json"), 1);
   EXPECT_NE(std::string(TavinSim_LastError()).find(R"("/nonexistent/two\u000alines.json")"),

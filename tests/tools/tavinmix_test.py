@@ -384,8 +384,9 @@ def group_devices(mix):
         ("--line nowhere get master", 1, "",
          'tavinmix: line input: no active recording endpoint has the index, name or identifier '
          '"nowhere" (tavinmix list shows them)\n'),
+        # A device named that is there but not active says so.
         (["--play", DIGITAL_OUT, "get", "master"], 1, "",
-         rx(r"\Atavinmix: playback device: no active playback endpoint has")),
+         "tavinmix: Digital Output (Reference Audio) is disabled\n"),
         ("--virtual #5 get virtual", 1, "", rx(r'\Atavinmix: virtual device: "#5": there is no')),
     ])
     r = mix.run("--mic", "#2", "--virtual", "headphones", "mixer")
@@ -395,6 +396,23 @@ def group_devices(mix):
                   r"^  line input       #1 Line In \(Reference Audio\)$",
                   r"^  virtual device   #1 Headphones \(Reference Audio\)$",
                   r"^  mic-boost-level +\+20 dB +ok +0 \.\. \+30 dB, step 10$")
+
+    # Headphones pulled out: get and mixer on them say so in one line.
+    with tempfile.TemporaryDirectory() as folder:
+        unplugged = json.loads((Path(__file__).resolve().parents[2] / "cards" /
+                                "reference.json").read_text())
+        for endpoint in unplugged["endpoints"]:
+            if endpoint["id"] == HEADPHONES:
+                endpoint["state"] = "unplugged"
+        card = Path(folder) / "unplugged.json"
+        card.write_text(json.dumps(unplugged))
+        gone = "tavinmix: Headphones (Reference Audio) is no longer present\n"
+        mix.table([
+            (["--card", str(card), "--play", "headphones", "get", "master"], 1, "", gone),
+            (["--card", str(card), "--play", "headphones", "mixer"], 1, "", gone),
+            (["--card", str(card), "--virtual", HEADPHONES, "get", "virtual"], 1, "", gone),
+            (["--card", str(card), "get", "master"], 0, "10\n", ""),
+        ])
 
     # Same names, and an identifier inside an earlier one's; a default capture endpoint that is
     # not a microphone is the line input.
@@ -875,7 +893,7 @@ CARD_FORMAT = Path(__file__).resolve().parents[2] / "docs" / "card-format.md"
 def first_cards():
     """(card text, controls found, why text or None) for each card of "Your first card"."""
     text = CARD_FORMAT.read_text(encoding="utf-8")
-    guide = text[text.index("## 9. Your first card"):]
+    guide = text[text.index(". Your first card\n"):]
     cards = []
     for match in re.finditer(r"```json\n(.*?)```\n(.*?)(?=```|\Z)", guide, re.S):
         after = match.group(2)

@@ -143,7 +143,7 @@ def _devices(count_function, device_function):
         raise TavinSoundError(count_function, result=result)
     devices = []
     for index in range(count.value):
-        name = ctypes.create_string_buffer(flat.FRIENDLY_NAME_BUFFER_SIZE)
+        name = ctypes.create_string_buffer(flat.NAME_BUFFER_SIZE)
         identifier = ctypes.create_string_buffer(flat.NAME_BUFFER_SIZE)
         result = _call(device_function, index, name, identifier)
         if result != 0:  # the endpoints changed since they were counted

@@ -10,9 +10,8 @@ libtavinsound.so. The path comes from the environment variable TAVINSOUND_LIBRAR
 library next to this package, else the system's search. load(path) loads another one first.
 
 Outputs are ctypes pointers: an int or double for a status or a level (byref), and for the
-names a buffer from ctypes.create_string_buffer of NAME_BUFFER_SIZE bytes
-(FRIENDLY_NAME_BUFFER_SIZE for the name of GetPlayBackDevice and GetRecordDevice, which the
-library writes whole). Calls are not thread-safe: make one at a time.
+names and identifiers a buffer from ctypes.create_string_buffer(NAME_BUFFER_SIZE). Calls are
+not thread-safe: make one at a time.
 """
 import ctypes
 import os
@@ -27,10 +26,9 @@ STATUS_NO_CONTROL = 1
 STATUS_FAILED = 2
 STATUS_NOT_OPEN = 3
 
-# Every name and identifier buffer holds at least this many bytes.
+# Every name and identifier buffer holds this many bytes: the library writes at most 254 and
+# the terminator.
 NAME_BUFFER_SIZE = 255
-# The listing writes a friendly name whole, with no length passed: its buffer is larger.
-FRIENDLY_NAME_BUFFER_SIZE = 1024
 
 _int_out = POINTER(c_int)
 _double_out = POINTER(c_double)

@@ -50,7 +50,7 @@ class FlatTest(unittest.TestCase):
         self.assertEqual(count.value, 2)
         self.assertEqual(flat.GetNumberRecordDevices(ctypes.byref(count)), 0)
         self.assertEqual(count.value, 3)
-        name = ctypes.create_string_buffer(b"untouched", flat.FRIENDLY_NAME_BUFFER_SIZE)
+        name = ctypes.create_string_buffer(b"untouched", flat.NAME_BUFFER_SIZE)
         identifier = ctypes.create_string_buffer(flat.NAME_BUFFER_SIZE)
         self.assertEqual(flat.GetPlayBackDevice(2, name, identifier), -1)
         self.assertEqual(flat.GetRecordDevice(3, name, identifier), 3)

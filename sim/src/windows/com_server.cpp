@@ -60,6 +60,7 @@ class EnumeratorFactory final : public IClassFactory {
   // Hands out the current card's enumerator, as CoCreateInstance does on Linux. Not a counted
   // call: creation belongs to the system's COM runtime here.
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    const SimLock lock;
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
@@ -105,6 +106,7 @@ using namespace tavinsim;
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
+  const SimLock lock;
   try {
     (void)CurrentCard();  // loads the card the DLL starts with
   } catch (...) {

@@ -118,6 +118,15 @@ LPWSTR AllocTaskString(const std::u16string& text, bool counted) {
   return chars;
 }
 
+std::int64_t OutstandingStrings() {
+  // The spy counts strings off on whichever thread frees them, under the strings' own lock
+  // (never the simulator's: the COM runtime holds its allocator's lock while it calls the spy).
+  AcquireSRWLockExclusive(&g_strings.lock);
+  const std::int64_t outstanding = g_rt.acc.outstandingStrings;
+  ReleaseSRWLockExclusive(&g_strings.lock);
+  return outstanding;
+}
+
 Observed ObservedFigures() {
   // COM initialisation belongs to the system's runtime, whose depth no one outside it sees.
   return {.outstandingStrings = g_strings.spy != SpyState::Refused, .comInitDepth = false};

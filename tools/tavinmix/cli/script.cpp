@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "mixer/adjust.h"
 #include "state/card_state.h"
@@ -20,6 +21,67 @@ namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "tavinmix: %s\n", message.c_str()); }
 
+// A device that is there but not active: "Headphones (Reference Audio) is no longer present".
+std::string Departed(const Endpoint& endpoint) {
+  const std::string name = EscapeControls(endpoint.name.empty() ? endpoint.identifier : endpoint.name);
+  return name + (endpoint.state == "disabled" ? " is disabled" : " is no longer present");
+}
+
+// The endpoint a text names among those that are not active (unplugged, disabled, gone), as
+// whole identifier or name, or else as the one endpoint whose identifier or name holds it.
+const Endpoint* InactiveNamed(const std::vector<Endpoint>& endpoints, const std::string& text) {
+  const std::string wanted = LowerAscii(text);
+  const auto holds = [&](const Endpoint& e) {
+    return LowerAscii(e.identifier).find(wanted) != std::string::npos ||
+           LowerAscii(e.name).find(wanted) != std::string::npos;
+  };
+  // A text that an active endpoint holds too is not about one that went away.
+  for (const Endpoint& e : endpoints) {
+    if (e.index && holds(e)) return nullptr;
+  }
+  const Endpoint* holder = nullptr;
+  int holders = 0;
+  for (const Endpoint& e : endpoints) {
+    if (e.index) continue;
+    const std::string id = LowerAscii(e.identifier);
+    const std::string name = LowerAscii(e.name);
+    if (id == wanted || name == wanted) return &e;
+    if (holds(e)) {
+      holder = &e;
+      ++holders;
+    }
+  }
+  return holders == 1 ? holder : nullptr;
+}
+
+// When a device named on the command line is not active any more, why in one line.
+std::optional<std::string> NamedDeviceGone(const EndpointLists& lists, const DeviceTexts& texts) {
+  for (Role role : {Role::Playback, Role::Microphone, Role::Line, Role::Virtual}) {
+    const auto& text = role == Role::Virtual ? texts.virtualText
+                                             : texts.roles[static_cast<std::size_t>(role)];
+    if (!text || text->empty()) continue;
+    const bool playback = role == Role::Playback || role == Role::Virtual;
+    if (FindEndpoint(lists.Of(playback), *text, playback).endpoint) continue;
+    if (const Endpoint* gone = InactiveNamed(lists.Of(playback), *text)) return Departed(*gone);
+  }
+  return std::nullopt;
+}
+
+// The open device that is no longer active now, if one is (it went away during the run).
+std::optional<std::string> OpenDeviceGone(const Devices& devices) {
+  const EndpointLists now = AllEndpoints();
+  std::vector<const DeviceState*> open;
+  for (const DeviceState& device : devices.roles) open.push_back(&device);
+  open.push_back(&devices.virtualDevice);
+  for (const DeviceState* device : open) {
+    if (!device->opened || !device->endpoint) continue;
+    for (const Endpoint& e : now.Of(device->endpoint->playback)) {
+      if (e.identifier == device->endpoint->identifier && !e.index) return Departed(e);
+    }
+  }
+  return std::nullopt;
+}
+
 // Why a control has no reading, with the device it belongs to: "no control (the line input
 // #1 Line In has none)", "not open (no device is open)".
 std::string StatusReason(Control control, int status, const Devices& devices) {
@@ -28,6 +90,12 @@ std::string StatusReason(Control control, int status, const Devices& devices) {
   const DeviceState& device =
       role == Role::Virtual ? devices.virtualDevice : devices.roles[static_cast<std::size_t>(role)];
   std::string where;
+  if (status == TAVIN_STATUS_FAILED && device.opened && device.endpoint) {
+    // A failure on a device that went away is no mystery: say that it went.
+    for (const Endpoint& e : AllEndpoints().Of(device.endpoint->playback)) {
+      if (e.identifier == device.endpoint->identifier && !e.index) return Departed(e);
+    }
+  }
   if (status == TAVIN_STATUS_NOT_OPEN) {
     where = "no device is open";
   } else if (status == TAVIN_STATUS_NO_CONTROL && !device.endpoint) {
@@ -78,7 +146,7 @@ int WithDevices(const Options& options, bool changes,
   const auto devices = OpenDevices(lists, options.devices, error);
   RecordCalls(false);
   if (!devices) {
-    Error(error);
+    Error(NamedDeviceGone(lists, options.devices).value_or(error));
     return 1;
   }
   int code = body(*devices);
@@ -133,10 +201,15 @@ int RunSet(const Options& options) {
 int RunMixer(const Options& options) {
   return WithDevices(options, false, [&](const Devices& devices) {
     const Mixer mixer = ReadMixer();
+    // A device that went away while the mixer was read: its controls say "failed", and one
+    // line says why.
+    const std::optional<std::string> gone = OpenDeviceGone(devices);
+    if (gone) Error(*gone);
+    const int code = gone ? 1 : 0;
     if (!options.json) {
       std::printf("Devices\n%s\nMixer\n%s", RenderDevices(devices).c_str(),
                   RenderMixer(mixer, {}, true).c_str());
-      return 0;
+      return code;
     }
     JsonWriter json;
     json.BeginObject();
@@ -155,7 +228,7 @@ int RunMixer(const Options& options) {
     json.EndArray();
     json.EndObject();
     std::fputs(json.Text().c_str(), stdout);
-    return 0;
+    return code;
   });
 }
 

@@ -44,11 +44,14 @@ class CardFile {
 // loader's line. `shown` is the name as messages show it.
 inline std::string CardFileError(const std::string& shown, std::string_view loaderError) {
   if (shown.empty()) return "--card needs a file name, not an empty text";
-  constexpr std::string_view kUnreadable = "document: cannot read the file ";
+  // The loader's line: "document: cannot read the file: REASON (FILE)".
+  constexpr std::string_view kUnreadable = "document: cannot read the file: ";
   if (loaderError.starts_with(kUnreadable)) {
-    const std::size_t reason = loaderError.rfind(": ");
-    return "cannot read the card file " + shown +
-           (reason < kUnreadable.size() ? std::string() : std::string(loaderError.substr(reason)));
+    std::string_view reason = loaderError.substr(kUnreadable.size());
+    if (const std::size_t file = reason.rfind(" ("); file != std::string_view::npos) {
+      reason = reason.substr(0, file);
+    }
+    return "cannot read the card file " + shown + ": " + std::string(reason);
   }
   return shown + ": " + std::string(loaderError);
 }

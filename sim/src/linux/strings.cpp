@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "objects.h"
-#include "unicode.h"
+#include "../objects.h"
+#include "../unicode.h"
 
 namespace tavinsim {
 
@@ -161,6 +161,7 @@ using namespace tavinsim;
 extern "C" {
 
 void CoTaskMemFree(LPVOID memory) {
+  const SimLock lock;
   if (memory == nullptr) return;
   TaskHeader* header = TaskHeaderOf(memory);
   if (header->magic != kTaskMagic) return;  // not a block of ours: leave it alone
@@ -169,9 +170,13 @@ void CoTaskMemFree(LPVOID memory) {
   std::free(header);
 }
 
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length) { return AllocBstr(text, length); }
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+  const SimLock lock;
+  return AllocBstr(text, length);
+}
 
 void SysFreeString(BSTR text) {
+  const SimLock lock;
   if (text == nullptr) return;
   BstrHeader* header = BstrHeaderOf(text);
   if (header->magic != kBstrMagic) return;
@@ -188,13 +193,11 @@ UINT SysStringLen(BSTR text) {
 // A counted call. VT_LPWSTR and VT_BSTR values are copied; an empty value gives an empty
 // string; other value types are refused with E_INVALIDARG.
 HRESULT PropVariantToBSTR(REFPROPVARIANT value, BSTR* text) {
+  const SimLock lock;
   try {
     Card& card = CurrentCard();
-    if (++g_rt.acc.calls == g_rt.failAt) {
-      g_rt.failAt = 0;
-      return g_rt.failHr;
-    }
     HRESULT hr;
+    if (TakeInjectedFailure(&hr)) return hr;
     if (card.fail.table && card.fail.table->Check(kPropVariantToBSTR, kNoArg, &hr)) return hr;
   } catch (...) {
     return E_OUTOFMEMORY;
@@ -220,6 +223,7 @@ HRESULT PropVariantToBSTR(REFPROPVARIANT value, BSTR* text) {
 }
 
 HRESULT PropVariantClear(PROPVARIANT* value) {
+  const SimLock lock;
   if (value == nullptr) return S_OK;
   switch (value->vt) {
     case VT_EMPTY:
@@ -250,6 +254,7 @@ int lstrlenA(LPCSTR text) {
 // A rule on MultiByteToWideChar makes every conversion fail (answer 0); its value plays no part.
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCCH multiByte, int multiByteLength,
                         LPWSTR wide, int wideLength) {
+  const SimLock lock;
   try {
     const Card& card = CurrentCard();
     HRESULT ignored;
@@ -278,6 +283,7 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCCH multiByte, int mul
 int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWCH wide, int wideLength,
                         LPSTR multiByte, int multiByteLength, LPCCH defaultChar,
                         LPBOOL usedDefaultChar) {
+  const SimLock lock;
   const unsigned cp = ResolveCodePage(codePage);
   if (!IsSupportedCodePage(cp) || wide == nullptr || wideLength == 0 || wideLength < -1 ||
       multiByteLength < 0 || (multiByteLength > 0 && multiByte == nullptr)) {

@@ -1,6 +1,6 @@
 // The COM library as the simulator provides it on Linux, where it is the platform's COM runtime
 // too: initialisation, which it counts, and the creation of the device enumerator.
-#include "objects.h"
+#include "../objects.h"
 
 namespace tavinsim {
 
@@ -10,6 +10,8 @@ constexpr Method kCoInitialize = MethodOf(Itf::System, "CoInitialize");
 }  // namespace
 
 std::optional<std::string> StartCardFile() { return std::nullopt; }
+
+std::int64_t OutstandingStrings() { return g_rt.acc.outstandingStrings; }
 
 Observed ObservedFigures() { return {.outstandingStrings = true, .comInitDepth = true}; }
 
@@ -26,6 +28,7 @@ extern "C" {
 // (such a thread answers 0x80010106, RPC_E_CHANGED_MODE) leaves the depth as it is; a success
 // code is answered and counts like any initialisation.
 HRESULT CoInitialize(LPVOID /*reserved*/) {
+  const SimLock lock;
   HRESULT ruled = S_OK;
   bool hasRule = false;
   try {
@@ -39,21 +42,22 @@ HRESULT CoInitialize(LPVOID /*reserved*/) {
   return hasRule ? ruled : initialised;
 }
 
-void CoUninitialize() { --g_rt.acc.comInitDepth; }
+void CoUninitialize() {
+  const SimLock lock;
+  --g_rt.acc.comInitDepth;
+}
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*clsContext*/, REFIID iid,
                          void** object) {
+  const SimLock lock;
   Card* card;
   try {
     card = &CurrentCard();
   } catch (...) {
     return E_OUTOFMEMORY;
   }
-  if (++g_rt.acc.calls == g_rt.failAt) {
-    g_rt.failAt = 0;
-    return g_rt.failHr;
-  }
   HRESULT hr;
+  if (TakeInjectedFailure(&hr)) return hr;
   if (card->fail.table && card->fail.table->Check(kCoCreateInstance, kNoArg, &hr)) return hr;
   if (object == nullptr) return E_POINTER;
   if (g_rt.acc.comInitDepth <= 0) return kNotInitialized;

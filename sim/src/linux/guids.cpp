@@ -1,6 +1,6 @@
 // The interface, class and property identifiers, defined here for the Linux build; in
 // tavinsim.dll they come from the Windows SDK.
-#include "sim.h"
+#include "../sim.h"
 
 extern "C" {
 const CLSID CLSID_MMDeviceEnumerator = {
