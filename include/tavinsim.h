@@ -38,6 +38,14 @@ TAVINSIM_C_API const char *TavinSim_LastError(void);
 /* The n-th counted platform call from now fails once with hresult; n = 0 turns it off. */
 TAVINSIM_C_API void TavinSim_FailNthCall(unsigned n, int hresult);
 
+/* Starts (on != 0: from an empty record) or stops (keeping the record) recording the counted
+ * calls made on the card's objects. An accepted load empties the record. */
+TAVINSIM_C_API void TavinSim_RecordCalls(int on);
+
+/* The calls recorded, in order, as a JSON document: {"calls": [{"object", "id", "detail",
+ * "call", "arg"}, ...], "unrecorded": N} (see the card format's notes on the call record).
+ * Valid as TavinSim_Snapshot's result. */
+TAVINSIM_C_API const char *TavinSim_CallRecord(void);
 /* Changes an endpoint's state as plugging or unplugging a jack, or disabling a device, does.
  * state: "active", "disabled", "notpresent" or "unplugged". Objects obtained through the
  * endpoint before answer 0x88890004 (AUDCLNT_E_DEVICE_INVALIDATED) from then on; a host

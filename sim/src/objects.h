@@ -30,6 +30,14 @@ struct Card {
   std::vector<std::unique_ptr<Collection>> oldCollections;
 };
 
+// The record of calls (call_record.cpp): on while a caller asked for it.
+extern bool g_recordingCalls;
+void RecordCall(const Object& o, Method m, std::uint32_t arg);
+void ClearCallRecord();
+
+// The text TavinSim_Snapshot, TavinSim_LastError and TavinSim_CallRecord hand out, valid until
+// the next of them.
+const char* Publish(const std::string& text);
 // The default endpoint of each flow among the endpoints active now.
 void ChooseDefaults(Card& card);
 // Connects an endpoint's own objects to each other (property store, topology, connector 0).
@@ -47,6 +55,7 @@ constexpr bool AnswersWhenGone(Method m) {
 
 // True when the call must stop and answer *hr.
 inline bool Enter(Object& o, Method m, std::uint32_t arg, HRESULT* hr) {
+  if (g_recordingCalls) [[unlikely]] RecordCall(o, m, arg);
   if (o.handed == 0) ++g_rt.acc.callsOnReleased;
   if (TakeInjectedFailure(hr)) return true;
   if (o.card->retired || o.gone) [[unlikely]] {

@@ -45,6 +45,7 @@ void Install(std::unique_ptr<Card> card) {
   g_rt.acc.calls = 0;
   g_rt.failAt = 0;
   g_rt.startRefused = false;
+  ClearCallRecord();
 }
 
 void SetLoadError(const std::string& whole) {
@@ -56,6 +57,8 @@ void SetLoadError(const std::string& whole) {
   g_rt.lastError = copy;
 }
 
+}  // namespace
+
 // The text that TavinSim_Snapshot / TavinSim_LastError hand out, valid until the next one.
 const char* Publish(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -65,6 +68,8 @@ const char* Publish(const std::string& text) {
   g_rt.text = copy;
   return copy;
 }
+
+namespace {
 
 int LoadText(const char* text, std::size_t length) {
   try {

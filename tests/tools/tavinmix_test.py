@@ -178,7 +178,10 @@ def group_list(mix):
     (tmp / "unknown.json").write_text('{ "endpoints": [], "colour": 1 }')
     mix.table([
         (["list", "--card", str(tmp / "missing.json")], 1, "",
-         rx(r"\Atavinmix: .*missing\.json: .*cannot read[^\n]*\n\Z")),
+         f"tavinmix: cannot read the card file {tmp / 'missing.json'}: No such file or "
+         "directory\n"),
+        (["list", "--card", ""], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
+        (["mixer", "--card="], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
         (["list", "--card", str(tmp / "unknown.json")], 1, "",
          rx(r"\Atavinmix: .*colour[^\n]*\n\Z")),
         (["list", "--card", str(tmp / "syntax.json")], 1, "",
@@ -238,6 +241,13 @@ def group_set(mix):
     state = mix.state()
     # Each row runs on the card the rows before it left; set prints what it reads back.
     mix.table([
+        # A level in dB: the percent whose level is nearest, and what it reads back.
+        ("set master -- -6dB", 0, "50\n", ""),
+        ("set master -20dB", 0, "10\n", ""),
+        ("set master 0dB", 0, "100\n", ""),
+        ("set master -60dB", 0, "0\n", ""),
+        ("set master +3dB", 2, "", rx(r"\Atavinmix: master: a volume is a whole percent .* such "
+                                      r'as -6dB, not "\+3dB"\n\Z')),
         ("set master 50", 0, "50\n", ""),
         ("set master +1%", 0, "51\n", ""),  # 51 itself reads back 50: the step asks for 52
         ("set master +1%", 0, "52\n", ""),
@@ -331,6 +341,17 @@ def group_unchanged_is_success(mix):
 # devices: #N, names, identifier parts and default per role; errors quote the text.
 
 def group_devices(mix):
+    # Names match with full Unicode case folding; identifiers as the library matches them.
+    accented = str(CARDS / "accented_names.json")
+    for text in ("MICRÓFONO", "micrófono (CARTE INTÉGRÉE)", "Carte Intégrée"):
+        r = mix.run("--card", accented, "--mic", text, "--json", "mixer")
+        if mix.expect(r, 0, None, ""):
+            mic = r.json()["devices"]["microphone"]
+            mix.f.check(mic["named"] and mic["name"] == "Micrófono (Carte intégrée)",
+                        f"--mic {text}: {mic}")
+    mix.expect(mix.run("--card", accented, "--mic", "MICROFONO", "mixer"), 1, "",
+               rx(r"MICROFONO"))
+
     mix.table([
         # No device options: the line input is opened too, so line-record reads.
         ("get line-record", 0, "12\n", ""),
@@ -525,6 +546,13 @@ def group_state(mix):
         (["--card", str(card), "--save", str(copy), "get", "master"], 0, "31\n", ""),
         (["--card", str(copy), "get", "bass"], 0, "-4\n", ""),
         ("get bass", 0, "0\n", ""),  # the saved card is another one
+        # A copy that cannot be written is named as asked, not by the file written first.
+        (["--card", str(card), "--save", str(state.root / "no-folder" / "copy.json"), "get",
+          "master"], 1, "31\n",
+         f"tavinmix: cannot write {state.root / 'no-folder' / 'copy.json'}: No such file or "
+         "directory\n"),
+        (["--card", str(card), "--save", "", "get", "master"], 1, "31\n",
+         "tavinmix: --save needs a file name, not an empty text\n"),
     ], state=state)
     mix.f.check(not state.card.exists(), "--card wrote the state file")
     mix.expect(mix.run("reset", "--card", str(copy)), 0, rx("now holds the reference card"), "")
@@ -612,6 +640,10 @@ def group_command_line(mix):
         ("set bass -inf", 2, "",
          'tavinmix: bass: a tone level is a number of dB such as 6 or -3.5, or a step such as '
          '2dB+, 2dB- or +10% of the range, not "-inf"\n'),
+        # `--play #1` unquoted: the shell drops "#1" and the rest of the line.
+        ("mixer --play", 2, "", "tavinmix: option --play needs a value (a device number must be "
+         "quoted in most shells: --play '#1')\n"),
+        ("mixer --card", 2, "", "tavinmix: option --card needs a value\n"),
         ("get Master", 0, "10\n", ""),
         ("get MIC-BOOST", 0, "on\n", ""),
         ("set bass -- -6", 0, "-6\n", ""),
@@ -630,7 +662,8 @@ def group_command_line(mix):
     # Help: general and per command, with examples and the exit codes.
     general = mix.run("--help")
     mix.expect(general, 0, rx(r"^usage: tavinmix"), "")
-    for command in ("demo", "list", "get", "set", "mixer", "topology", "reset", "capture", "help"):
+    for command in ("demo", "list", "get", "set", "mixer", "topology", "why", "reset", "capture",
+                    "help"):
         mix.f.check(re.search(r"^  " + command + " ", general.out, re.M), f"--help lacks {command}")
         for args in (["help", command], [command, "--help"], [command, "-h"]):
             r = mix.run(*args)
@@ -679,19 +712,19 @@ def group_topology(mix):
     # Capture: the default microphone is opened as the microphone only, so no line switch is
     # marked on its picture; the line input is opened as the line input.
     r = mix.run("topology", "capture")
-    mix.has_lines(r, r"^Capture topology of Microphone \(Reference Audio\)$",
+    mix.has_lines(r, r"^Recording topology of Microphone \(Reference Audio\)$",
                   r"^  opened as   the microphone: OpenSoundCard\(\"\", \"\{.*\}\", \"\"\) = 0$",
                   r"the signal flows down the tree",
                   r"\(endpoint\)  \[mic-record\]  volume",
                   r"─ Microphone Boost  \[mic-boost\]  agc on$",
                   r"─ Line Direct Switch  agc off$",
                   r"^Controls not found: mic-boost-level \(the microphone has the boost switch")
-    r = mix.run("topology", "capture", "Line In")
+    r = mix.run("topology", "recording", "Line In")
     mix.has_lines(r, r"^  opened as   the line input: ", r"\(endpoint\)  \[line-record\]",
                   r"─ Line Direct Switch  \[no-monitor\]  agc off$",
                   r"─ Microphone Boost  agc on$", r"^Controls not found: none$")
     r = mix.run("topology", "capture", "#2")
-    mix.has_lines(r, r"^Capture topology of Microphone \(USB Reference Mic\)$",
+    mix.has_lines(r, r"^Recording topology of Microphone \(USB Reference Mic\)$",
                   r"\[mic-boost-level\]  volume ",
                   r"^Controls not found: mic-boost \(the microphone has the boost level")
     mix.table([
@@ -702,7 +735,7 @@ def group_topology(mix):
          'tavinmix: no active playback endpoint has the index, name or identifier '
          '"no-such-endpoint" (tavinmix list shows them)\n'),
         (["topology", "--card", str(CARDS / "capture_only_newlines.json")], 1, "",
-         "tavinmix: the card has no active playback endpoint: tavinmix topology capture shows "
+         "tavinmix: the card has no active playback endpoint: tavinmix topology recording shows "
          "its recording side\n"),
         (["topology", "capture", "--card", str(CARDS / "playback_only.json")], 1, "",
          "tavinmix: the card has no active recording endpoint: tavinmix topology playback shows "
@@ -712,7 +745,7 @@ def group_topology(mix):
     # Names holding newlines stay on their lines of the tree.
     r = mix.run("topology", "capture", "--card", str(CARDS / "capture_only_newlines.json"))
     mix.expect(r, 0, None, "")
-    mix.has_lines(r, r"^Capture topology of Headset\\nMicrophone$",
+    mix.has_lines(r, r"^Recording topology of Headset\\nMicrophone$",
                   r"^Headset\\nMicrophone  \(endpoint\)  \[mic-record\]",
                   r"^  └─ Microphone Boost\\nStage  \[mic-boost\]  agc on$")
 
@@ -761,6 +794,10 @@ def group_topology(mix):
                 f"topology --json tone controls: {tone}")
     r = mix.run("topology", "capture", "#2", "--json")
     t = r.json()
+    # One word for each direction in every output; both words are taken as input.
+    mix.f.check(t["direction"] == "recording", f"topology capture --json: {t['direction']}")
+    mix.f.check(mix.run("topology", "recording", "#2", "--json").out == r.out,
+                "topology recording and topology capture differ")
     mix.f.check(t["openedAs"] == "microphone" and
                 {c["control"]: c["status"] for c in t["controls"]} ==
                 {"mic-record": "ok", "mic-boost": "no control", "mic-boost-level": "ok"},
@@ -845,7 +882,100 @@ def group_capture(mix):
                 "capture --anonymise=names: device or adapter names left, or part names lost")
 
 
+
+# ---------------------------------------------------------------------------------------------
+# The first cards of the card format's guide: each JSON block there loads and gives the
+# controls the text after it names ("Found: ..."), and its "Why: ..." line is what why says.
+
+CARD_FORMAT = Path(__file__).resolve().parents[2] / "docs" / "card-format.md"
+
+
+def first_cards():
+    """(card text, controls found, why text or None) for each card of "Your first card"."""
+    text = CARD_FORMAT.read_text(encoding="utf-8")
+    guide = text[text.index(". Your first card\n"):]
+    cards = []
+    for match in re.finditer(r"```json\n(.*?)```\n(.*?)(?=```|\Z)", guide, re.S):
+        after = match.group(2)
+        found = re.search(r"^Found: (.*)$", after, re.M)
+        why = re.search(r"^Why: (.*)$", after, re.M)
+        cards.append((match.group(1), found.group(1).split(", ") if found else None,
+                      why.group(1) if why else None))
+    return cards
+
+
+def group_first_card(mix):
+    cards = first_cards()
+    mix.f.check(len(cards) >= 3, f"the guide has {len(cards)} cards")
+    for number, (card, found, why) in enumerate(cards, 1):
+        mix.f.check(found is not None, f"first card {number} says nothing of what is found")
+        path = Path(mix.tmp) / f"first-card-{number}.json"
+        path.write_text(card, encoding="utf-8")
+        r = mix.run("--card", str(path), "mixer", "--json")
+        if not mix.expect(r, 0, None, ""):
+            continue
+        got = [c["control"] for c in r.json()["controls"]
+               if c["status"] == "ok" and not c["control"].startswith("virtual")]
+        mix.f.check(sorted(got) == sorted(found or []),
+                    f"first card {number}: found {got}, the guide says {found}")
+        if why:
+            mix.expect(mix.run("--card", str(path), "why"), 0, rx(re.escape(why)), "")
+
+
+# ---------------------------------------------------------------------------------------------
+# why: where each scan stopped, on the cards that show each stopping point.
+
+WHY_CASES = [
+    # card, what follows --card CARD, what the reasons say
+    ("plain-chain-no-junction.json", "why",
+     r"\Aplayback device #0 Speakers: did not open\n  playback scan: from Speaker Out the tone "
+     r"chain went up through Master Mute, Tone and Line Volume and reached Line In, which "
+     r"nothing feeds, without a part fed by two or more parts \(a junction\)\n"
+     r"line-monitor: no control\n  the playback device did not open \(above\)\n(.*\n)*"
+     r"midrange: no control\n  the playback device did not open \(above\)\n  no part on the "
+     r"tone chain from Speaker Out has a mid-range control \(the scan asked Master Mute, Tone "
+     r"and Line Volume\)\n\Z"),
+    ("tone-chain-loop.json", "why mic-monitor",
+     r"went up through Line Loop A and Mic Loop B and came back to Line Loop A \(the links "
+     r"loop\), without a part fed by two or more parts"),
+    ("no-mic-connector.json", "why mic-boost",
+     r'\Amic-boost: no control\n  microphone scan: no connector of Capture Adapter is named like '
+     r'"mic" \(the scan read Line In, Aux In and Capture Out\)\n\Z'),
+    ("monitor-no-level-then-next-branch.json", "why mic-monitor",
+     r'\Amic-monitor: no control\n  microphone monitor: none of the branches into Sum \(Input 1 '
+     r'Mute and Input 2 Mute\) leads up to a part named like "mic" or "pin" with a volume level '
+     r'at or above it \(the walks read Line In 1, Line Volume 2 and Line In 2\)\n\Z'),
+    ("monitor-no-level-then-next-branch.json", "why treble",
+     r"no part on the tone chain from Speaker Out up to the junction Sum has a treble control "
+     r"\(the scan asked Sum\)"),
+    ("line-first-part-no-outgoing.json", "--line #0 why",
+     r"^line input #0 Microphone: did not open\n  line scan: the first part below Line In 2, "
+     r"Line 2 Dead End, feeds nothing, so there is no second part to hold the switch$"),
+    ("line-switch-on-first-part.json", "--line Microphone why no-monitor",
+     r"\Ano-monitor: no control\n  line switch: the second part below Line In, Line Volume, has "
+     r"no automatic gain control\n\Z"),
+]
+
+
+def group_why(mix):
+    for card, args, pattern in WHY_CASES:
+        card = str(Path(__file__).resolve().parents[1] / "cards" / card)
+        mix.expect(mix.run("--card", card, *args.split()), 0, rx(pattern), "")
+    # The reference card opens every device; a control found is said to be found.
+    mix.expect(mix.run("why"), 0, "mic-boost-level: no control\n  the microphone scan found a "
+               "boost switch and keeps one of the two, never both\n", "")
+    mix.expect(mix.run("why", "bass"), 0, "bass: the library found it\n", "")
+    r = mix.run("--card", str(Path(__file__).resolve().parents[1] / "cards" /
+                              "plain-chain-no-junction.json"), "why", "--json")
+    if mix.expect(r, 0, None, ""):
+        reasons = r.json()["reasons"]
+        mix.f.check(reasons and reasons[0]["state"] == "did not open"
+                    and "junction" in reasons[0]["lines"][0], f"why --json: {reasons}")
+
+
 GROUPS = {
+    "first_card": group_first_card,
+    "why": group_why,
     "list": group_list,
     "demo": group_demo,
     "set": group_set,

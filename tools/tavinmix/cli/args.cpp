@@ -158,7 +158,16 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args) {
       if (option->takes == Takes::Nothing) return Fail(std::string(name) + " takes no value");
       value = std::string(arg.substr(equals + 1));
     } else if (option->takes == Takes::Value) {
-      if (i + 1 >= args.size()) return Fail("option " + std::string(name) + " needs a value");
+      if (i + 1 >= args.size()) {
+        // Most shells take an unquoted #N as the start of a comment and drop it with the rest
+        // of the line: the option then arrives without its value.
+        const std::string hint =
+            option->set == kDeviceOptions
+                ? " (a device number must be quoted in most shells: " + std::string(name) +
+                      " '#1')"
+                : "";
+        return Fail("option " + std::string(name) + " needs a value" + hint);
+      }
       value = std::string(args[++i]);
     }
     if (Given(given, name)) return Fail(std::string(name) + " is given twice");
@@ -236,6 +245,17 @@ bool ParseGet(std::span<const std::string_view> words, Options& options, std::st
   return ParseControl(words[0], options, error);
 }
 
+bool ParseWhy(std::span<const std::string_view> words, Options& options, std::string& error) {
+  if (words.size() > 1) {
+    error = "usage: tavinmix why [CONTROL] (tavinmix help why)";
+    return false;
+  }
+  if (words.empty()) return true;
+  if (!ParseControl(words[0], options, error)) return false;
+  options.whyControl = options.control;
+  return true;
+}
+
 bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error) {
   if (words.size() != 2) {
     error = "usage: tavinmix set CONTROL VALUE (tavinmix help set)";
@@ -254,10 +274,12 @@ bool ParseSet(std::span<const std::string_view> words, Options& options, std::st
 bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error) {
   if (words.empty()) return true;
   const std::string direction = LowerAscii(words[0]);
-  if (direction == "capture") {
+  // One word for each direction in what tavinmix prints, "recording"; "capture", the
+  // platform's word, is taken too.
+  if (direction == "recording" || direction == "capture") {
     options.capture = true;
   } else if (direction != "playback") {
-    error = "topology looks at playback or capture, not " + Quote(words[0]);
+    error = "topology looks at playback or recording, not " + Quote(words[0]);
     return false;
   }
   if (words.size() > 2) {

@@ -29,6 +29,7 @@ struct Options {
   Anonymise anonymise = Anonymise::Nothing;  // capture --anonymise[=names]
 
   Control control = Control::Master;        // get and set
+  std::optional<Control> whyControl;        // why CONTROL
   SetRequest request;                       // set
   bool capture = false;                     // topology capture
   std::optional<std::string> endpointText;  // topology playback|capture TEXT
@@ -48,6 +49,7 @@ bool ParseNoArguments(std::span<const std::string_view> words, Options& options,
                       std::string& error);
 bool ParseGet(std::span<const std::string_view> words, Options& options, std::string& error);
 bool ParseSet(std::span<const std::string_view> words, Options& options, std::string& error);
+bool ParseWhy(std::span<const std::string_view> words, Options& options, std::string& error);
 bool ParseTopology(std::span<const std::string_view> words, Options& options, std::string& error);
 bool ParseHelp(std::span<const std::string_view> words, Options& options, std::string& error);
 

@@ -98,6 +98,7 @@ ends in the asked state, also when it was in that state already.
 
 values:
   volumes          50, 50%: whole percent, 0 to 100
+                   -6dB: the percent whose level is nearest to 6 dB below the top
                    +5%, -5%, 5%+, 5%- (the % may be left out): a step; the reading moves
                    at least 1 % that way unless the range ends first (a volume reads back
                    one lower about half the time: the percent scale truncates)
@@ -112,6 +113,7 @@ Steps stop at the ends of the range. A level outside the range is refused with t
 examples:
   tavinmix set master 50
   tavinmix set master +5%
+  tavinmix set master -- -6dB
   tavinmix set bass -- -6
   tavinmix set treble 2dB-
   tavinmix set master-mute toggle
@@ -134,12 +136,12 @@ examples:
 )help";
 
 constexpr std::string_view kTopologyHelp =
-    R"help(usage: tavinmix topology [playback [DEVICE] | capture [DEVICE]] [--dot | --json] [--card FILE]
+    R"help(usage: tavinmix topology [playback [DEVICE] | recording [DEVICE]] [--dot | --json] [--card FILE]
 
 The adapter topology seen from one endpoint, as the library's scans walk it, with each part
 marked with the controls (get/set names) the library found on it. Playback: from the output
 connector up to the parts that feed it (the signal flows up the tree, towards the endpoint).
-Capture: from the endpoint's connector, and every connector of the adapter with what it feeds
+Recording (or capture): from the endpoint's connector, and every connector of the adapter with what it feeds
 (the signal flows down the tree). A recording endpoint is opened as the microphone when its
 name says "mic", else as the line input. DEVICE as for get: #N, default, a name or a part of
 the identifier; without it, the default endpoint. Linux only (it reads the simulated card).
@@ -149,9 +151,27 @@ the identifier; without it, the default endpoint. Linux only (it reads the simul
 
 examples:
   tavinmix topology
-  tavinmix topology capture
-  tavinmix topology capture "Line In"
+  tavinmix topology recording
+  tavinmix topology recording "Line In"
   tavinmix topology playback '#1' --dot > headphones.dot
+)help";
+
+constexpr std::string_view kWhyHelp =
+    R"help(usage: tavinmix why [CONTROL] [--json] [devices] [--card FILE]
+
+Opens the devices as mixer does and says, for each device that did not open and each control
+the library did not find (or only CONTROL), where the library's scan went on the card and where
+it stopped: no junction on the tone chain, no connector named for the input, no part named
+like the control, or a matching part without the control. It reads the simulator's record of
+the calls the library made during the open, so it works on the simulated sound system only
+(Linux, or tavinsim.dll registered on Windows).
+
+  --json               {"reasons": [{"subject", "state", "lines": [...]}, ...]}
+
+examples:
+  tavinmix why
+  tavinmix why bass
+  tavinmix --card my-card.json why mic-boost
 )help";
 
 constexpr std::string_view kResetHelp =
@@ -204,7 +224,7 @@ examples:
 
 constexpr unsigned kScriptOptions = kCardOption | kSaveOption | kDeviceOptions | kJsonOption;
 
-constexpr std::array<CommandSpec, 9> kCommands{{
+constexpr std::array<CommandSpec, 10> kCommands{{
     {"demo", "the demo on the built-in reference card (tavinmix alone runs it)", kDemoHelp,
      kCardOption, ParseNoArguments, RunDemo},
     {"list", "the playback and recording endpoints, with their indexes and states", kListHelp,
@@ -216,6 +236,8 @@ constexpr std::array<CommandSpec, 9> kCommands{{
      ParseNoArguments, RunMixer},
     {"topology", "the adapter topology and the part each control was found on", kTopologyHelp,
      kCardOption | kDotOption | kJsonOption, ParseTopology, RunTopology},
+    {"why", "why a device did not open and why a control was not found", kWhyHelp,
+     kCardOption | kDeviceOptions | kJsonOption, ParseWhy, RunWhy},
     {"reset", "put the saved card back to the reference card", kResetHelp, kCardOption,
      ParseNoArguments, RunReset},
     {"capture", "write the sound system as a card file, to replay it elsewhere", kCaptureHelp,

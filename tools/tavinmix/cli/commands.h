@@ -44,6 +44,7 @@ int RunGet(const Options& options);
 int RunSet(const Options& options);
 int RunMixer(const Options& options);
 int RunTopology(const Options& options);
+int RunWhy(const Options& options);
 int RunReset(const Options& options);
 int RunCapture(const Options& options);
 // Prints the help of options.command (the general help where there is none). Every request

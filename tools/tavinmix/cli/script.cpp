@@ -11,7 +11,9 @@
 #include "state/card_state.h"
 #include "cli/commands.h"
 #include "text/json_writer.h"
+#include "state/simulator.h"
 #include "views/mixer_view.h"
+#include "views/scan_reasons.h"
 #include "text/text.h"
 
 namespace tavinmix {
@@ -140,7 +142,9 @@ int WithDevices(const Options& options, bool changes,
     return 1;
   }
   const EndpointLists lists = AllEndpoints();
+  RecordCalls(true);  // what the scans do, for the reasons a control is not found
   const auto devices = OpenDevices(lists, options.devices, error);
+  RecordCalls(false);
   if (!devices) {
     Error(NamedDeviceGone(lists, options.devices).value_or(error));
     return 1;
@@ -225,6 +229,45 @@ int RunMixer(const Options& options) {
     json.EndObject();
     std::fputs(json.Text().c_str(), stdout);
     return code;
+  });
+}
+
+int RunWhy(const Options& options) {
+  return WithDevices(options, false, [&](const Devices& devices) {
+    const auto calls = CallRecord();
+    const auto card = CardText();
+    if (!calls || !card) {
+      Error("why reads the simulator's record of the library's calls, which this simulator "
+            "does not keep");
+      return 1;
+    }
+    const auto reasons = ExplainOpen(*calls, *card, devices, ReadMixer(), options.whyControl);
+    if (options.json) {
+      JsonWriter json;
+      json.BeginObject();
+      json.Key("reasons").BeginArray();
+      for (const Reason& reason : reasons) {
+        json.BeginObject();
+        json.Key("subject").String(reason.subject);
+        json.Key("state").String(reason.state);
+        json.Key("lines").BeginArray();
+        for (const auto& line : reason.lines) json.String(line);
+        json.EndArray();
+        json.EndObject();
+      }
+      json.EndArray();
+      json.EndObject();
+      std::fputs(json.Text().c_str(), stdout);
+    } else if (reasons.empty()) {
+      std::printf("%s\n", options.whyControl
+                               ? (std::string(Info(*options.whyControl).name) +
+                                  ": the library found it")
+                                     .c_str()
+                               : "every device opened and every control was found");
+    } else {
+      std::fputs(RenderReasons(reasons).c_str(), stdout);
+    }
+    return 0;
   });
 }
 

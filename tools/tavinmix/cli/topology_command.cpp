@@ -34,7 +34,7 @@ const Endpoint* ChooseEndpoint(const Options& options, const EndpointLists& list
                                    [](const Endpoint& e) { return e.index.has_value(); });
     error = std::string("the card has no active ") + (playback ? "playback" : "recording") +
             " endpoint" +
-            (other ? playback ? ": tavinmix topology capture shows its recording side"
+            (other ? playback ? ": tavinmix topology recording shows its recording side"
                               : ": tavinmix topology playback shows its playback side"
                    : "");
     return nullptr;

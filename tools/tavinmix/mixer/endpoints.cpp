@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "mixer/system_endpoints.h"
+#include "text/case_folding.h"
 #include "text/text.h"
 
 namespace tavinmix {
@@ -85,8 +86,14 @@ std::string RenderSection(const char* title, const std::vector<Endpoint>& endpoi
   return out + table.Render();
 }
 
+// Identifiers as the library matches them: A to Z lowered.
 bool Contains(std::string_view text, std::string_view part) {
   return LowerAscii(text).find(LowerAscii(part)) != std::string::npos;
+}
+
+// Names as people read them: full Unicode case folding.
+bool NameContains(std::string_view name, std::string_view part) {
+  return FoldCase(name).find(FoldCase(part)) != std::string::npos;
 }
 
 }  // namespace
@@ -160,11 +167,11 @@ EndpointChoice FindEndpoint(const std::vector<Endpoint>& endpoints, std::string_
          return LowerAscii(e.identifier) == LowerAscii(t);
        },
        "is the identifier of"},
-      {[](const Endpoint& e, std::string_view t) { return LowerAscii(e.name) == LowerAscii(t); },
+      {[](const Endpoint& e, std::string_view t) { return FoldCase(e.name) == FoldCase(t); },
        "is the name of"},
       {[](const Endpoint& e, std::string_view t) { return Contains(e.identifier, t); },
        "is in the identifiers of"},
-      {[](const Endpoint& e, std::string_view t) { return Contains(e.name, t); },
+      {[](const Endpoint& e, std::string_view t) { return NameContains(e.name, t); },
        "is in the names of"},
   }};
   for (const auto& [test, what] : tests) {

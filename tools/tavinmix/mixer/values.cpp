@@ -68,7 +68,24 @@ int TakeStepSign(std::string_view& text, bool leadingCounts) {
   return 0;
 }
 
+// A level in dB below the top of the range ("-6dB", "0dB"): the whole percent whose level is
+// nearest to it. 1 % stands for -40 dB; a level below that is 0 %.
+std::optional<SetRequest> ParseVolumeLevel(std::string_view text) {
+  if (!StripSuffix(text, "dB")) return std::nullopt;
+  const auto level = ParseNumber(text);
+  if (!level || *level > 0) return std::nullopt;
+  if (*level < *VolumeDb(1)) return SetRequest{Type::Absolute, 0};
+  int nearest = 1;
+  for (int percent = 2; percent <= 100; ++percent) {
+    if (std::abs(*VolumeDb(percent) - *level) < std::abs(*VolumeDb(nearest) - *level)) {
+      nearest = percent;
+    }
+  }
+  return SetRequest{Type::Absolute, double(nearest)};
+}
+
 std::optional<SetRequest> ParseVolume(std::string_view text) {
+  if (EndsWith(text, "dB")) return ParseVolumeLevel(text);
   const int sign = TakeStepSign(text, true);
   StripSuffix(text, "%");
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
@@ -135,8 +152,10 @@ std::optional<SetRequest> ParseRequest(Kind kind, std::string_view text, std::st
     case Kind::Volume:
       request = ParseVolume(TrimBlanks(text));
       if (!request) {
-        error = "a volume is a whole percent from 0 to 100, or a step such as +5% or 5%-, not " +
-                quoted;
+        error =
+            "a volume is a whole percent from 0 to 100, a step such as +5% or 5%-, or a level "
+            "in dB below the top of its range such as -6dB, not " +
+            quoted;
       }
       break;
     case Kind::Tone:

@@ -21,7 +21,8 @@ struct SetRequest {
   double value = 0;
 };
 
-// Volumes: 50, 50%; steps +5%, -5%, 5%+, 5%- (the % may be left out).
+// Volumes: 50, 50%; steps +5%, -5%, 5%+, 5%- (the % may be left out); -6dB, a level below the
+// top of the range, as the percent whose level is nearest to it.
 // Tone and boost levels: -3.5, +6dB, 6 (a sign is part of the level, as `get` prints it);
 // steps 2dB+, 2dB- (or 2+, 2-) in dB, and +5%, -5%, 5%+, 5%- of the range.
 // Switches: on, off (also true/false, yes/no, a whole number), toggle.

@@ -70,7 +70,7 @@ std::string PlaceSyntaxError(const std::string& error, const fs::path& path) {
 
 bool LoadFile(const fs::path& path, std::string& error) {
   if (TavinSim_LoadFile(path.c_str()) == 0) return true;
-  error = Shown(path) + ": " + PlaceSyntaxError(TavinSim_LastError(), path);
+  error = CardFileError(Shown(path), PlaceSyntaxError(TavinSim_LastError(), path));
   return false;
 }
 
@@ -88,7 +88,8 @@ bool WriteWhole(fs::path path, const std::string& text, std::string& error) {
   file << text;
   file.close();
   if (!file) {
-    error = "cannot write " + Shown(temporary) + ": " + SystemError();
+    // The temporary file is the tool's own business: the message names the file asked for.
+    error = "cannot write " + Shown(path) + ": " + SystemError();
     fs::remove(temporary, ec);
     return false;
   }
@@ -153,6 +154,10 @@ std::optional<CardFile> CardFile::Load(const std::optional<std::string>& card, b
                                        std::string& error) {
   CardFile file;
   if (card) {
+    if (card->empty()) {
+      error = CardFileError("", "");
+      return std::nullopt;
+    }
     if (!LoadFile(*card, error)) return std::nullopt;
     file.path_ = *card;
     return file;
@@ -181,7 +186,13 @@ bool CardFile::Keep(std::string& error) const {
   return WriteCard(path_, error);
 }
 
-bool SaveCardAs(const std::string& path, std::string& error) { return WriteCard(path, error); }
+bool SaveCardAs(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "--save needs a file name, not an empty text";
+    return false;
+  }
+  return WriteCard(path, error);
+}
 
 bool WriteFileWhole(const std::string& path, const std::string& text, std::string& error) {
   return WriteWhole(path, text, error);

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavinmix {
 
@@ -37,6 +38,23 @@ class CardFile {
   std::string path_;  // empty: no simulator, nothing to keep
   int lock_ = -1;
 };
+
+// The one line for a --card FILE that does not load: for an empty name, that it needs one; for
+// a file that cannot be read, "cannot read the card file FILE: REASON"; else "FILE: " and the
+// loader's line. `shown` is the name as messages show it.
+inline std::string CardFileError(const std::string& shown, std::string_view loaderError) {
+  if (shown.empty()) return "--card needs a file name, not an empty text";
+  // The loader's line: "document: cannot read the file: REASON (FILE)".
+  constexpr std::string_view kUnreadable = "document: cannot read the file: ";
+  if (loaderError.starts_with(kUnreadable)) {
+    std::string_view reason = loaderError.substr(kUnreadable.size());
+    if (const std::size_t file = reason.rfind(" ("); file != std::string_view::npos) {
+      reason = reason.substr(0, file);
+    }
+    return "cannot read the card file " + shown + ": " + std::string(reason);
+  }
+  return shown + ": " + std::string(loaderError);
+}
 
 // Writes the card as it stands now to `path` (--save), without the simulator's accounting.
 bool SaveCardAs(const std::string& path, std::string& error);

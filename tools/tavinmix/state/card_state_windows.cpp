@@ -55,8 +55,8 @@ std::optional<CardFile> CardFile::Load(const std::optional<std::string>& card, b
             "device enumerator";
     return std::nullopt;
   }
-  if (sim->loadFile(card->c_str()) != 0) {
-    error = EscapeControls(*card) + ": " + sim->lastError();
+  if (card->empty() || sim->loadFile(card->c_str()) != 0) {
+    error = CardFileError(EscapeControls(*card), card->empty() ? "" : sim->lastError());
     return std::nullopt;
   }
   file.path_ = *card;

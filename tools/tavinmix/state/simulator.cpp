@@ -36,7 +36,8 @@ bool RegisteredServer(char* path, DWORD size) {
 void ConnectSimulator() {
   static constexpr SimulatorFunctions kLinked{TavinSim_Load, TavinSim_LoadFile,
                                               TavinSim_LoadDefault, TavinSim_Snapshot,
-                                              TavinSim_LastError};
+                                              TavinSim_LastError, TavinSim_RecordCalls,
+                                              TavinSim_CallRecord};
   connected = &kLinked;
 }
 
@@ -59,6 +60,8 @@ void ConnectSimulator() {
   registered.loadDefault = reinterpret_cast<void (*)()>(find("TavinSim_LoadDefault"));
   registered.snapshot = reinterpret_cast<const char* (*)()>(find("TavinSim_Snapshot"));
   registered.lastError = reinterpret_cast<const char* (*)()>(find("TavinSim_LastError"));
+  registered.recordCalls = reinterpret_cast<void (*)(int)>(find("TavinSim_RecordCalls"));
+  registered.callRecord = reinterpret_cast<const char* (*)()>(find("TavinSim_CallRecord"));
   if (registered.load && registered.loadFile && registered.loadDefault && registered.snapshot &&
       registered.lastError) {
     connected = &registered;
@@ -81,6 +84,15 @@ std::optional<std::string> CardText() {
   if (card.is_discarded() || !card.is_object()) return std::nullopt;
   card.erase("accounting");
   return card.dump(2) + "\n";
+}
+
+void RecordCalls(bool on) {
+  if (connected != nullptr && connected->recordCalls != nullptr) connected->recordCalls(on);
+}
+
+std::optional<std::string> CallRecord() {
+  if (connected == nullptr || connected->callRecord == nullptr) return std::nullopt;
+  return std::string(connected->callRecord());
 }
 
 std::string AccountingSummary() {

@@ -21,6 +21,9 @@ struct SimulatorFunctions {
   void (*loadDefault)();
   const char* (*snapshot)();
   const char* (*lastError)();
+  // The call record; null where the simulator has none (an older tavinsim.dll).
+  void (*recordCalls)(int);
+  const char* (*callRecord)();
 };
 const SimulatorFunctions* Simulator();
 
@@ -30,6 +33,11 @@ void LoadReferenceCard();
 // The card as it stands, in the card format, without the accounting (so that it loads back);
 // nothing without a simulator or when its snapshot does not read.
 std::optional<std::string> CardText();
+
+// Starts recording the library's calls into the simulator (from an empty record), and stops
+// (keeping it). The record as JSON, or nothing where the simulator keeps none.
+void RecordCalls(bool on);
+std::optional<std::string> CallRecord();
 
 // One line on what the library left behind ("0 references and 0 strings still held, ...");
 // empty where there is no simulator.

@@ -43,7 +43,7 @@ std::string RenderDot(const TopologyView& view) {
   const EndpointModel& endpoint = view.endpoint;
   std::string out = "digraph topology {\n  rankdir=LR;\n";
   out += "  label=" +
-         DotQuote(std::string(capture ? "Capture" : "Playback") + " topology of " +
+         DotQuote(std::string(capture ? "Recording" : "Playback") + " topology of " +
                   DisplayName(endpoint.name) + ": filled boxes hold the library's controls") +
          ";\n";
   out += "  graph [fontname=\"sans-serif\", fontsize=11];\n";

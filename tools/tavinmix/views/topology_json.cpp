@@ -106,7 +106,7 @@ void WriteLinks(JsonWriter& json, const TopologyView& view) {
 std::string RenderJson(const TopologyView& view) {
   JsonWriter json;
   json.BeginObject();
-  json.Key("direction").String(view.role == Role::Playback ? "playback" : "capture");
+  json.Key("direction").String(view.role == Role::Playback ? "playback" : "recording");
   json.Key("endpoint").BeginObject();
   json.Key("index").Integer(view.listed.index.value_or(-1));
   json.Key("name").String(view.listed.name);

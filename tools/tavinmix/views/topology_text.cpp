@@ -51,7 +51,7 @@ std::string RenderSummary(const std::vector<SlotFinding>& findings,
 
 std::string RenderText(const TopologyView& view, const std::string& open) {
   const bool capture = view.role != Role::Playback;
-  std::string header = std::string(capture ? "Capture" : "Playback") + " topology of " +
+  std::string header = std::string(capture ? "Recording" : "Playback") + " topology of " +
                        DisplayName(view.endpoint.name) + "\n";
   header += "  identifier  " + EscapeControls(view.endpoint.id) + "\n";
   header += "  opened as   the " + std::string(RoleName(view.role)) + ": " + open + " = " +

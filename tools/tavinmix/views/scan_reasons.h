@@ -1,0 +1,33 @@
+// Why a device did not open and why a control was not found, told from what the library's scans
+// did during the open: the simulator's record of the calls they made, read against the card.
+// The scans' rules stay in the library; this reads where each walk went and where it stopped,
+// and says it in a card author's terms.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mixer/controls.h"
+#include "mixer/devices.h"
+
+namespace tavinmix {
+
+struct Reason {
+  std::string subject;             // "playback device #0 Speakers", "bass"
+  std::string state;               // "did not open", "no control"
+  std::vector<std::string> lines;  // where the scan went and where it stopped
+};
+
+// The reasons for each device of `devices` that did not open and each control of `mixer` with
+// no control (only `only`'s, when given). `calls` is the simulator's call record of the open,
+// `card` its snapshot (both JSON texts).
+struct MixerRow;
+std::vector<Reason> ExplainOpen(const std::string& calls, const std::string& card,
+                                const Devices& devices, const std::vector<MixerRow>& mixer,
+                                std::optional<Control> only);
+
+// The reasons as text: the subject and state on one line, each reason indented below it.
+std::string RenderReasons(const std::vector<Reason>& reasons);
+
+}  // namespace tavinmix
