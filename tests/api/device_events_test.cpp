@@ -144,7 +144,9 @@ TEST_F(DeviceEventsTest, EveryAccessorAnswersAsAllowedWhateverGoesAwayWhenever) 
           // Nothing that went away was ever obtained: no failure, only controls not found.
           EXPECT_NE(eventful[i], tavinsupport::kUntouchedStatus);
           EXPECT_NE(eventful[i], 2);
-          if (gone) EXPECT_NE(eventful[i], 0);
+          if (gone) {
+            EXPECT_NE(eventful[i], 0);
+          }
           continue;
         }
         const bool after = moment == Moment::kBetweenOpenAndAccessors ||
