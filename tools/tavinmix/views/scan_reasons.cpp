@@ -364,7 +364,8 @@ std::vector<std::string> LineSwitchLines(const ScanRead& scan) {
   const ConnectorLoop loop = ReadConnectorLoop(scan);
   if (loop.matched.empty()) return {"line scan: " + NoConnector(scan, loop, "line")};
   std::vector<std::string> lines;
-  for (const auto& [connector, from] : loop.matched) {
+  for (const auto& [matched, from] : loop.matched) {
+    const auto& connector = matched;  // a lambda below takes it, and clang 14 captures no binding
     const std::size_t asked = scan.Find(
         [](const Call& c) { return c.object == "part" && c.method == "IPart.Activate"; }, from);
     const std::size_t next = scan.Find(
