@@ -92,7 +92,8 @@ std::string StatusReason(Control control, int status, const Devices& devices) {
   std::string where;
   if (status == TAVIN_STATUS_FAILED && device.opened && device.endpoint) {
     // A failure on a device that went away is no mystery: say that it went.
-    for (const Endpoint& e : AllEndpoints().Of(device.endpoint->playback)) {
+    const auto endpoints = AllEndpoints();  // held here: Of gives a list inside it
+    for (const Endpoint& e : endpoints.Of(device.endpoint->playback)) {
       if (e.identifier == device.endpoint->identifier && !e.index) return Departed(e);
     }
   }
