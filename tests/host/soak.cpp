@@ -30,6 +30,20 @@
 #include "accounting.h"
 #include "slots.h"
 
+// AddressSanitizer keeps freed memory in quarantine (up to 256 MB), so under it resident memory
+// says nothing about leaks: the figures are printed, the bound is not applied.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
 namespace {
 
 constexpr long kMemoryBoundKb = 512;
@@ -91,7 +105,9 @@ class Soak {
                 exports_, events_, loads_, injected_);
     std::printf("resident memory: %ld KB after warm-up, %ld KB at the end (%+ld KB)\n", warmedKb,
                 endKb, endKb - warmedKb);
-    if (warmedKb != 0 && endKb - warmedKb > kMemoryBoundKb) {
+    if (!kMemoryIsMeasured) {
+      std::printf("(built with AddressSanitizer: its quarantine keeps freed memory, so the bound is not applied)\n");
+    } else if (warmedKb != 0 && endKb - warmedKb > kMemoryBoundKb) {
       Fail("memory grew by " + std::to_string(endKb - warmedKb) + " KB after warm-up");
     }
     std::printf("%s (%ld failures)\n", failures_ == 0 ? "passed" : "failed", failures_);
