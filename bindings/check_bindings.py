@@ -55,9 +55,9 @@ class Binding:
 
 def read_python(path):
     b = Binding("python", path)
-    spec = importlib.util.spec_from_file_location("tavinsound_flat_under_check", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)  # loads no library: functions are bound on first use
+    found = importlib.util.spec_from_file_location("tavinsound_flat_under_check", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)  # loads no library: functions are bound on first use
     types = {None: "void", ctypes.c_int: "int", ctypes.c_uint: "unsigned int",
              ctypes.c_double: "double", ctypes.c_char_p: "const char *",
              ctypes.POINTER(ctypes.c_int): "int *", ctypes.POINTER(ctypes.c_double): "double *",
