@@ -13,7 +13,6 @@
  * nothing and say why; a thread listing endpoints beside one making events leaves the
  * accounting balanced; load reasons stay within 300 bytes. One line per check; the last line
  * is "N passed, N failed"; the exit code is 1 on any failure. */
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +25,9 @@
 #include <endpointvolume.h>
 #include <functiondiscoverykeys_devpkey.h>
 
+#include "harness.h"
+#include "sim_host.h"
+
 #define GONE ((HRESULT)0x88890004L)
 #define NOT_FOUND ((HRESULT)0x80070490L)
 
@@ -34,73 +36,10 @@ static const char kHeadphones[] = "{0.0.0.00000000}.{9114aa4a-02f1-4704-8f79-55a
 static const WCHAR kHeadphonesWide[] = L"{0.0.0.00000000}.{9114aa4a-02f1-4704-8f79-55af089a6e9d}";
 static const WCHAR kUsbMicWide[] = L"{0.0.1.00000000}.{2c5032ef-2f20-4f14-8f65-a29e85506d51}";
 
-static int passed;
-static int failed;
-
-static void check(int ok, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  printf("%s - ", ok ? "ok  " : "FAIL");
-  vprintf(format, args);
-  printf("\n");
-  va_end(args);
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-  }
-}
-
-static struct {
-  HMODULE module;
-  const char *(*Snapshot)(void);
-  const char *(*LastError)(void);
-  void (*LoadDefault)(void);
-  int (*Load)(const char *);
-  int (*LoadFile)(const char *);
-  int (*SetEndpointState)(const char *, const char *);
-  int (*RemoveAdapter)(const char *);
-} sim;
-
-static int load_registered_server(void) {
-  static const char kServerKey[] =
-      "Software\\Classes\\CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}\\InprocServer32";
-  char path[MAX_PATH * 2];
-  DWORD size = sizeof path;
-  if (RegGetValueA(HKEY_LOCAL_MACHINE, kServerKey, NULL, RRF_RT_REG_SZ, NULL, path, &size) !=
-      ERROR_SUCCESS) {
-    check(0, "a server is registered for the device enumerator's class");
-    return 0;
-  }
-  sim.module = LoadLibraryA(path);
-  if (sim.module == NULL) {
-    check(0, "LoadLibrary(\"%s\")", path);
-    return 0;
-  }
-  sim.Snapshot = (const char *(*)(void))(void *)GetProcAddress(sim.module, "TavinSim_Snapshot");
-  sim.LastError = (const char *(*)(void))(void *)GetProcAddress(sim.module, "TavinSim_LastError");
-  sim.LoadDefault = (void (*)(void))(void *)GetProcAddress(sim.module, "TavinSim_LoadDefault");
-  sim.Load = (int (*)(const char *))(void *)GetProcAddress(sim.module, "TavinSim_Load");
-  sim.LoadFile = (int (*)(const char *))(void *)GetProcAddress(sim.module, "TavinSim_LoadFile");
-  sim.SetEndpointState = (int (*)(const char *, const char *))(void *)GetProcAddress(
-      sim.module, "TavinSim_SetEndpointState");
-  sim.RemoveAdapter =
-      (int (*)(const char *))(void *)GetProcAddress(sim.module, "TavinSim_RemoveAdapter");
-  const int all = sim.Snapshot && sim.LastError && sim.LoadDefault && sim.Load && sim.LoadFile &&
-                  sim.SetEndpointState && sim.RemoveAdapter;
-  check(all, "tavinsim.dll exports the eight functions of its C interface");
-  return all;
-}
-
 /* The accounting figure `name` of the snapshot, or -1 (null or missing). */
 static long long accounting(const char *name) {
-  const char *snapshot = sim.Snapshot();
-  const char *at = strstr(snapshot, "\"accounting\"");
-  char key[64];
-  snprintf(key, sizeof key, "\"%s\": ", name);
-  at = at ? strstr(at, key) : NULL;
-  if (at == NULL || strncmp(at + strlen(key), "null", 4) == 0) return -1;
-  return _strtoi64(at + strlen(key), NULL, 10);
+  long long value = -1;
+  return sim_accounting(name, &value) == 1 ? value : -1;
 }
 
 #define RELEASE(p)                         \
@@ -395,7 +334,9 @@ static void reasons(void) {
 
 int main(void) {
   setvbuf(stdout, NULL, _IONBF, 0);
-  if (load_registered_server()) {
+  const int loaded = sim_load(NULL);
+  check(loaded, "tavinsim.dll, the registered server, loads with its whole C interface");
+  if (loaded) {
     sim.LoadDefault();
     CoInitialize(NULL);
     IMMDeviceEnumerator *enumerator = make_enumerator();
@@ -412,6 +353,5 @@ int main(void) {
     reasons();
     CoUninitialize();
   }
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return finish();
 }

@@ -54,8 +54,11 @@ int sim_load(const char *path) {
   sim.Snapshot = (const char *(*)(void))module_symbol(module, "TavinSim_Snapshot");
   sim.LastError = (const char *(*)(void))module_symbol(module, "TavinSim_LastError");
   sim.FailNthCall = (void (*)(unsigned, int))module_symbol(module, "TavinSim_FailNthCall");
+  sim.SetEndpointState =
+      (int (*)(const char *, const char *))module_symbol(module, "TavinSim_SetEndpointState");
+  sim.RemoveAdapter = (int (*)(const char *))module_symbol(module, "TavinSim_RemoveAdapter");
   if (!sim.Load || !sim.LoadFile || !sim.LoadDefault || !sim.Snapshot || !sim.LastError ||
-      !sim.FailNthCall) {
+      !sim.FailNthCall || !sim.SetEndpointState || !sim.RemoveAdapter) {
     printf("FAIL - %s lacks the simulator's C interface\n", path);
     return 0;
   }

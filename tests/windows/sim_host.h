@@ -16,6 +16,8 @@ struct Simulator {
   const char *(*Snapshot)(void);
   const char *(*LastError)(void);
   void (*FailNthCall)(unsigned n, int hresult);
+  int (*SetEndpointState)(const char *endpoint_id, const char *state);
+  int (*RemoveAdapter)(const char *adapter_id);
 };
 extern struct Simulator sim;
 
