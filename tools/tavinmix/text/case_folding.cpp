@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "text/text.h"
+
 namespace tavinmix {
 namespace {
 
@@ -36,24 +38,6 @@ bool DecodeUtf8(std::string_view text, std::size_t* pos, char32_t* out) {
   return true;
 }
 
-void PutUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view utf8) {
@@ -68,11 +52,11 @@ std::string FoldCase(std::string_view utf8) {
     const auto found = std::lower_bound(std::begin(kFoldings), std::end(kFoldings), c,
                                         [](const Folding& f, char32_t v) { return f.from < v; });
     if (found == std::end(kFoldings) || found->from != c) {
-      PutUtf8(c, folded);
+      AppendUtf8(c, folded);
       continue;
     }
     for (char32_t to : found->to) {
-      if (to != 0) PutUtf8(to, folded);
+      if (to != 0) AppendUtf8(to, folded);
     }
   }
   return folded;

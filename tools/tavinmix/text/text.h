@@ -7,6 +7,9 @@
 
 namespace tavinmix {
 
+// Appends code point `c` (at most U+10FFFF) to `out` in UTF-8.
+void AppendUtf8(char32_t c, std::string& out);
+
 // The library narrows friendly names to one byte per UTF-16 unit (its low 8 bits): read as
 // Latin-1, that byte is the character for every name below U+0100, so "é" comes back as 0xE9.
 std::string Latin1ToUtf8(std::string_view latin1);
