@@ -67,19 +67,22 @@ std::optional<std::string> NamedDeviceGone(const EndpointLists& lists, const Dev
   return std::nullopt;
 }
 
+// Why, in one line, when `device` was opened and its endpoint is not active in `now`.
+std::optional<std::string> GoneFrom(const EndpointLists& now, const DeviceState& device) {
+  if (!device.opened || !device.endpoint) return std::nullopt;
+  for (const Endpoint& e : now.Of(device.endpoint->playback)) {
+    if (e.identifier == device.endpoint->identifier && !e.index) return Departed(e);
+  }
+  return std::nullopt;
+}
+
 // The open device that is no longer active now, if one is (it went away during the run).
 std::optional<std::string> OpenDeviceGone(const Devices& devices) {
   const EndpointLists now = AllEndpoints();
-  std::vector<const DeviceState*> open;
-  for (const DeviceState& device : devices.roles) open.push_back(&device);
-  open.push_back(&devices.virtualDevice);
-  for (const DeviceState* device : open) {
-    if (!device->opened || !device->endpoint) continue;
-    for (const Endpoint& e : now.Of(device->endpoint->playback)) {
-      if (e.identifier == device->endpoint->identifier && !e.index) return Departed(e);
-    }
+  for (const DeviceState& device : devices.roles) {
+    if (auto gone = GoneFrom(now, device)) return gone;
   }
-  return std::nullopt;
+  return GoneFrom(now, devices.virtualDevice);
 }
 
 // Why a control has no reading, with the device it belongs to: "no control (the line input
@@ -90,12 +93,9 @@ std::string StatusReason(Control control, int status, const Devices& devices) {
   const DeviceState& device =
       role == Role::Virtual ? devices.virtualDevice : devices.roles[static_cast<std::size_t>(role)];
   std::string where;
-  if (status == TAVIN_STATUS_FAILED && device.opened && device.endpoint) {
+  if (status == TAVIN_STATUS_FAILED) {
     // A failure on a device that went away is no mystery: say that it went.
-    const auto endpoints = AllEndpoints();  // held here: Of gives a list inside it
-    for (const Endpoint& e : endpoints.Of(device.endpoint->playback)) {
-      if (e.identifier == device.endpoint->identifier && !e.index) return Departed(e);
-    }
+    if (auto gone = GoneFrom(AllEndpoints(), device)) return *gone;
   }
   if (status == TAVIN_STATUS_NOT_OPEN) {
     where = "no device is open";
