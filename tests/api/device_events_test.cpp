@@ -95,7 +95,9 @@ Statuses Session(Moment moment, const Event* event, const char* microphone) {
   const auto accessors = AllAccessors();
   Statuses statuses(accessors.size(), kUntouchedStatus);
   const auto happen = [&] {
-    if (event != nullptr) EXPECT_EQ(event->happen(), 0) << TavinSim_LastError();
+    if (event != nullptr) {
+      EXPECT_EQ(event->happen(), 0) << TavinSim_LastError();
+    }
   };
   const auto call = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
