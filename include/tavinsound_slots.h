@@ -1,38 +1,58 @@
 /* The control slots of TavinSound's record: where each control found at open is held, as a
  * table that code expands instead of listing the slots by hand. No code and no types: each
  * table is a macro that applies X to its rows, and a user of the header expands the columns
- * it needs (the library builds its record and its release from it; a mixer takes the names).
+ * it needs (the library builds its record and its release from it; a mixer takes the names
+ * and the devices).
  *
- *   X(slot, interface, control)
+ *   X(slot, interface, control)            TAVINSOUND_SOUND_CARD_SLOTS and the others
+ *   X(slot, interface, control, device)    the tables named ..._WITH_DEVICES
  *
  *   slot       the record's member, an identifier (masterEndpointVolume)
  *   interface  the platform interface held there; BoostSwitch holds an automatic gain
  *              control where the part has one, else a loudness control
  *   control    the name a user sees for the control, a string ("master"); an endpoint
  *              volume's mute, where a host has one, is that name with "-mute" after it
+ *   device     the device whose opening fills the slot: PLAYBACK, MICROPHONE, LINE (the three
+ *              devices of OpenSoundCard) or VIRTUAL (OpenVirtual_1)
  *
  * TAVINSOUND_SOUND_CARD_SLOTS lists the slots that opening the sound card fills, in the order
  * in which they are released; TAVINSOUND_VIRTUAL_DEVICE_SLOTS the virtual device's slot,
- * which only OpenVirtual_1 and CloseVirtual_1 touch. */
+ * which only OpenVirtual_1 and CloseVirtual_1 touch. The rows are written once, in the
+ * ..._SLOT_ROWS macros, which hand each row to ROW with X; ROW picks the columns. */
 #ifndef TAVINSOUND_SLOTS_H
 #define TAVINSOUND_SLOTS_H
 
-#define TAVINSOUND_SOUND_CARD_SLOTS(X)                                  \
-  X(masterEndpointVolume, IAudioEndpointVolume, "master")               \
-  X(micEndpointVolume, IAudioEndpointVolume, "mic-record")              \
-  X(lineEndpointVolume, IAudioEndpointVolume, "line-record")            \
-  X(lineMonitorLevel, IAudioVolumeLevel, "line-monitor")                \
-  X(lineMonitorMute, IAudioMute, "line-monitor-mute")                   \
-  X(micMonitorLevel, IAudioVolumeLevel, "mic-monitor")                  \
-  X(micMonitorMute, IAudioMute, "mic-monitor-mute")                     \
-  X(micBoostSwitch, BoostSwitch, "mic-boost")                           \
-  X(lineNoMonitorSwitch, IAudioAutoGainControl, "no-monitor")           \
-  X(bassControl, IAudioBass, "bass")                                    \
-  X(trebleControl, IAudioTreble, "treble")                              \
-  X(midrangeControl, IAudioMidrange, "midrange")                        \
-  X(micBoostLevel, IAudioVolumeLevel, "mic-boost-level")
+/* clang-format off */
+#define TAVINSOUND_SOUND_CARD_SLOT_ROWS(ROW, X)                                   \
+  ROW(X, masterEndpointVolume, IAudioEndpointVolume, "master", PLAYBACK)          \
+  ROW(X, micEndpointVolume, IAudioEndpointVolume, "mic-record", MICROPHONE)       \
+  ROW(X, lineEndpointVolume, IAudioEndpointVolume, "line-record", LINE)           \
+  ROW(X, lineMonitorLevel, IAudioVolumeLevel, "line-monitor", PLAYBACK)           \
+  ROW(X, lineMonitorMute, IAudioMute, "line-monitor-mute", PLAYBACK)              \
+  ROW(X, micMonitorLevel, IAudioVolumeLevel, "mic-monitor", PLAYBACK)             \
+  ROW(X, micMonitorMute, IAudioMute, "mic-monitor-mute", PLAYBACK)                \
+  ROW(X, micBoostSwitch, BoostSwitch, "mic-boost", MICROPHONE)                    \
+  ROW(X, lineNoMonitorSwitch, IAudioAutoGainControl, "no-monitor", LINE)          \
+  ROW(X, bassControl, IAudioBass, "bass", PLAYBACK)                               \
+  ROW(X, trebleControl, IAudioTreble, "treble", PLAYBACK)                         \
+  ROW(X, midrangeControl, IAudioMidrange, "midrange", PLAYBACK)                   \
+  ROW(X, micBoostLevel, IAudioVolumeLevel, "mic-boost-level", MICROPHONE)
 
+#define TAVINSOUND_VIRTUAL_DEVICE_SLOT_ROWS(ROW, X) \
+  ROW(X, virtualEndpointVolume, IAudioEndpointVolume, "virtual", VIRTUAL)
+/* clang-format on */
+
+/* The columns a row gives X. */
+#define TAVINSOUND_SLOT_COLUMNS(X, slot, Interface, control, device) X(slot, Interface, control)
+#define TAVINSOUND_SLOT_COLUMNS_WITH_DEVICE(X, slot, Interface, control, device) \
+  X(slot, Interface, control, device)
+
+#define TAVINSOUND_SOUND_CARD_SLOTS(X) TAVINSOUND_SOUND_CARD_SLOT_ROWS(TAVINSOUND_SLOT_COLUMNS, X)
 #define TAVINSOUND_VIRTUAL_DEVICE_SLOTS(X) \
-  X(virtualEndpointVolume, IAudioEndpointVolume, "virtual")
+  TAVINSOUND_VIRTUAL_DEVICE_SLOT_ROWS(TAVINSOUND_SLOT_COLUMNS, X)
+#define TAVINSOUND_SOUND_CARD_SLOTS_WITH_DEVICES(X) \
+  TAVINSOUND_SOUND_CARD_SLOT_ROWS(TAVINSOUND_SLOT_COLUMNS_WITH_DEVICE, X)
+#define TAVINSOUND_VIRTUAL_DEVICE_SLOTS_WITH_DEVICES(X) \
+  TAVINSOUND_VIRTUAL_DEVICE_SLOT_ROWS(TAVINSOUND_SLOT_COLUMNS_WITH_DEVICE, X)
 
 #endif /* TAVINSOUND_SLOTS_H */

@@ -52,10 +52,10 @@ def declared_exports(header):
 
 
 def slots(path):
-    """slot -> (interface, control) from tavinsound_slots.h's rows."""
-    return {m.group(1): (m.group(2), m.group(3)) for m in
-            re.finditer(r'^\s*X\((\w+), (\w+), "([^"]*)"\)', open(path, encoding="ascii").read(),
-                        re.MULTILINE)}
+    """slot -> (interface, control, device) from tavinsound_slots.h's rows."""
+    return {m.group(1): (m.group(2), m.group(3), m.group(4)) for m in
+            re.finditer(r'^\s*ROW\(X, (\w+), (\w+), "([^"]*)", (\w+)\)',
+                        open(path, encoding="ascii").read(), re.MULTILINE)}
 
 
 def library_functions(library, nm):
@@ -118,7 +118,7 @@ def main():
         if e.slot not in known:
             wrong.append(f"{e.name} reads {e.slot}, which is no slot")
             continue
-        interface, control = known[e.slot]
+        interface, control, _ = known[e.slot]
         allowed = {control}
         if interface == "IAudioEndpointVolume":
             allowed.add(control + "-mute")
@@ -126,6 +126,12 @@ def main():
             wrong.append(f"{e.name}'s control {e.control!r} is not its slot's ({' or '.join(sorted(allowed))})")
     check(not wrong, "every accessor reads a slot of tavinsound_slots.h under its control's name",
           "; ".join(wrong))
+
+    devices = {"PLAYBACK", "MICROPHONE", "LINE", "VIRTUAL"}
+    check(bool(known) and all(device in devices for _, _, device in known.values()),
+          "every slot of tavinsound_slots.h names the device whose opening fills it",
+          ", ".join(f"{slot}: {device}" for slot, (_, _, device) in known.items()
+                    if device not in devices) or "no slots read")
 
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1

@@ -1,10 +1,12 @@
 #include "mixer/controls.h"
 
 #include <tavinsound.h>
+#include <tavinsound_exports.h>
 #include <tavinsound_slots.h>
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "text/text.h"
 
@@ -49,86 +51,155 @@ int WriteLevel(double value) {
   return status;
 }
 
-// The names a user sees, from the library's slot table: for each slot the name of its control
-// (kName_bassControl is "bass") and, for an endpoint volume that has a mute, the mute's name
-// (kMuteName_masterEndpointVolume is "master-mute").
-#define TAVINMIX_SLOT_NAMES(slot, Interface, control)                      \
-  [[maybe_unused]] constexpr std::string_view kName_##slot = control;      \
-  [[maybe_unused]] constexpr std::string_view kMuteName_##slot = control "-mute";
-TAVINSOUND_SOUND_CARD_SLOTS(TAVINMIX_SLOT_NAMES)
-TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVINMIX_SLOT_NAMES)
-#undef TAVINMIX_SLOT_NAMES
+// ---- The controls, from the library's tables -----------------------------------------------
+//
+// A control is a getter and a setter of the table of the exports (tavinsound_exports.h) with
+// the same control name; its slot and kind come from their row, the device that holds it from
+// the slot's row (tavinsound_slots.h). GetEQRange and GetMicSliderDetails, which read a range,
+// are not controls of their own.
 
-// A control's name and the slot behind it; a slot that is not in the table does not compile.
-#define TAVINMIX_CONTROL(slot) kName_##slot, #slot
-#define TAVINMIX_MUTE(slot) kMuteName_##slot, #slot
-#define TAVINMIX_INT(get, set) #get, #set, ReadInt<get>, WriteInt<set>
-#define TAVINMIX_LEVEL(get, set) #get, #set, ReadLevel<get>, WriteLevel<set>
+// Each family of accessor as the mixer shows it.
+#define TAVINMIX_KIND_VOLUME_GET Kind::Volume
+#define TAVINMIX_KIND_VOLUME_SET Kind::Volume
+#define TAVINMIX_KIND_SWITCH_GET Kind::Switch
+#define TAVINMIX_KIND_SWITCH_SET Kind::Switch
+#define TAVINMIX_KIND_TONE_GET Kind::Tone
+#define TAVINMIX_KIND_TONE_SET Kind::Tone
+#define TAVINMIX_KIND_MIDRANGE_GET Kind::Tone
+#define TAVINMIX_KIND_MIDRANGE_SET Kind::Tone
+#define TAVINMIX_KIND_EQ_RANGE Kind::Tone
+#define TAVINMIX_KIND_BOOST_GET Kind::BoostLevel
+#define TAVINMIX_KIND_BOOST_DETAILS Kind::BoostLevel
+#define TAVINMIX_KIND_BOOST_SET Kind::BoostLevel
 
-constexpr std::array<ControlInfo, 16> kControls{{
-    {Control::Master, TAVINMIX_CONTROL(masterEndpointVolume), Kind::Volume, Role::Playback,
-     TAVINMIX_INT(GetMasterVolume, SetMasterVolume)},
-    {Control::MasterMute, TAVINMIX_MUTE(masterEndpointVolume), Kind::Switch, Role::Playback,
-     TAVINMIX_INT(GetMasterMute, SetMasterMute)},
-    {Control::LineMonitor, TAVINMIX_CONTROL(lineMonitorLevel), Kind::Volume, Role::Playback,
-     TAVINMIX_INT(GetLinePlayBack, SetLinePlayBack)},
-    {Control::LineMonitorMute, TAVINMIX_CONTROL(lineMonitorMute), Kind::Switch, Role::Playback,
-     TAVINMIX_INT(GetLinePlayBackMute, SetLinePlayBackMute)},
-    {Control::MicMonitor, TAVINMIX_CONTROL(micMonitorLevel), Kind::Volume, Role::Playback,
-     TAVINMIX_INT(GetMicPlayBack, SetMicPlayBack)},
-    {Control::MicMonitorMute, TAVINMIX_CONTROL(micMonitorMute), Kind::Switch, Role::Playback,
-     TAVINMIX_INT(GetMicPlayBackMute, SetMicPlayBackMute)},
-    {Control::MicRecord, TAVINMIX_CONTROL(micEndpointVolume), Kind::Volume, Role::Microphone,
-     TAVINMIX_INT(GetMicRecordVolume, SetMicRecordVolume)},
-    {Control::LineRecord, TAVINMIX_CONTROL(lineEndpointVolume), Kind::Volume, Role::Line,
-     TAVINMIX_INT(GetLineRecordVolume, SetLineRecordVolume)},
-    {Control::MicBoost, TAVINMIX_CONTROL(micBoostSwitch), Kind::Switch, Role::Microphone,
-     TAVINMIX_INT(GetMicBoost, SetMicBoost)},
-    {Control::NoMonitor, TAVINMIX_CONTROL(lineNoMonitorSwitch), Kind::Switch, Role::Line,
-     TAVINMIX_INT(GetNoMonitor, SetNoMonitor)},
-    {Control::Bass, TAVINMIX_CONTROL(bassControl), Kind::Tone, Role::Playback,
-     TAVINMIX_LEVEL(GetBass, SetBass)},
-    {Control::Treble, TAVINMIX_CONTROL(trebleControl), Kind::Tone, Role::Playback,
-     TAVINMIX_LEVEL(GetTreble, SetTreble)},
-    {Control::Midrange, TAVINMIX_CONTROL(midrangeControl), Kind::Tone, Role::Playback,
-     TAVINMIX_LEVEL(GetMidRange, SetMidRange)},
-    {Control::MicBoostLevel, TAVINMIX_CONTROL(micBoostLevel), Kind::BoostLevel, Role::Microphone,
-     TAVINMIX_INT(GetMicSliderBoost, SetMicSliderBoost)},
-    {Control::Virtual, TAVINMIX_CONTROL(virtualEndpointVolume), Kind::Volume, Role::Virtual,
-     TAVINMIX_INT(GetVirtualVolume, SetVirtualVolume)},
-    {Control::VirtualMute, TAVINMIX_MUTE(virtualEndpointVolume), Kind::Switch, Role::Virtual,
-     TAVINMIX_INT(GetVirtualMute, SetVirtualMute)},
-}};
+// The adapter that reads or writes through an export of each argument list; none for the
+// lists of the getter of a range.
+#define TAVINMIX_READ_STATUS(name) ReadInt<name>
+#define TAVINMIX_READ_LEVEL_OUT_STATUS(name) ReadLevel<name>
+#define TAVINMIX_READ_VALUE_STATUS(name) nullptr
+#define TAVINMIX_READ_LEVEL_STATUS(name) nullptr
+#define TAVINMIX_READ_LEVEL_RANGE_OUT(name) nullptr
+#define TAVINMIX_READ_STATUS_RANGE_OUT(name) nullptr
+#define TAVINMIX_WRITE_STATUS(name) nullptr
+#define TAVINMIX_WRITE_LEVEL_OUT_STATUS(name) nullptr
+#define TAVINMIX_WRITE_VALUE_STATUS(name) WriteInt<name>
+#define TAVINMIX_WRITE_LEVEL_STATUS(name) WriteLevel<name>
+#define TAVINMIX_WRITE_LEVEL_RANGE_OUT(name) nullptr
+#define TAVINMIX_WRITE_STATUS_RANGE_OUT(name) nullptr
 
-#undef TAVINMIX_CONTROL
-#undef TAVINMIX_MUTE
-#undef TAVINMIX_INT
-#undef TAVINMIX_LEVEL
+// One accessor row: the export's name, its slot and control, and how the mixer calls it.
+struct AccessorRow {
+  std::string_view name;
+  std::string_view slot;
+  std::string_view control;
+  Kind kind;
+  Reading (*read)();            // a control's getter
+  int (*write)(double value);   // a control's setter
+};
 
-// The table is indexed by Control.
-constexpr bool InControlOrder() {
-  for (std::size_t i = 0; i < kControls.size(); ++i) {
-    if (static_cast<std::size_t>(kControls[i].control) != i) return false;
-  }
-  return true;
-}
-static_assert(InControlOrder());
+constexpr AccessorRow kAccessorRows[] = {
+#define TAVINMIX_ACCESSOR(name, ordinal, returns, shape, kind, slot, control) \
+  {#name, #slot, control, TAVINMIX_KIND_##kind, TAVINMIX_READ_##shape(name),  \
+   TAVINMIX_WRITE_##shape(name)},
+    TAVINSOUND_ACCESSORS(TAVINMIX_ACCESSOR)
+#undef TAVINMIX_ACCESSOR
+};
 
-// Every slot of the library's table has a control here.
-constexpr bool EverySlotHasAControl() {
-  constexpr std::string_view slots[] = {
-#define TAVINMIX_SLOT(slot, Interface, control) #slot,
-      TAVINSOUND_SOUND_CARD_SLOTS(TAVINMIX_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVINMIX_SLOT)
+// The device whose opening fills each slot.
+struct SlotRow {
+  std::string_view slot;
+  Role role;
+};
+
+#define TAVINMIX_ROLE_PLAYBACK Role::Playback
+#define TAVINMIX_ROLE_MICROPHONE Role::Microphone
+#define TAVINMIX_ROLE_LINE Role::Line
+#define TAVINMIX_ROLE_VIRTUAL Role::Virtual
+
+constexpr SlotRow kSlotRows[] = {
+#define TAVINMIX_SLOT(slot, Interface, control, device) {#slot, TAVINMIX_ROLE_##device},
+    TAVINSOUND_SOUND_CARD_SLOTS_WITH_DEVICES(TAVINMIX_SLOT)
+        TAVINSOUND_VIRTUAL_DEVICE_SLOTS_WITH_DEVICES(TAVINMIX_SLOT)
 #undef TAVINMIX_SLOT
-  };
-  for (std::string_view slot : slots) {
-    bool found = false;
-    for (const ControlInfo& info : kControls) found = found || info.slot == slot;
-    if (!found) return false;
+};
+
+// The order in which the mixer prints the controls: one name of the table's controls for each
+// value of Control, in its order. A control of the table missing here, or a name here that is
+// no control of the table, does not compile.
+struct Printed {
+  Control control;
+  std::string_view name;
+};
+constexpr Printed kPrintOrder[] = {
+    {Control::Master, "master"},
+    {Control::MasterMute, "master-mute"},
+    {Control::LineMonitor, "line-monitor"},
+    {Control::LineMonitorMute, "line-monitor-mute"},
+    {Control::MicMonitor, "mic-monitor"},
+    {Control::MicMonitorMute, "mic-monitor-mute"},
+    {Control::MicRecord, "mic-record"},
+    {Control::LineRecord, "line-record"},
+    {Control::MicBoost, "mic-boost"},
+    {Control::NoMonitor, "no-monitor"},
+    {Control::Bass, "bass"},
+    {Control::Treble, "treble"},
+    {Control::Midrange, "midrange"},
+    {Control::MicBoostLevel, "mic-boost-level"},
+    {Control::Virtual, "virtual"},
+    {Control::VirtualMute, "virtual-mute"},
+};
+
+constexpr std::size_t kControlCount = [] {
+  std::size_t getters = 0;
+  for (const AccessorRow& row : kAccessorRows) getters += row.read != nullptr ? 1 : 0;
+  return getters;
+}();
+
+constexpr const AccessorRow* Accessor(std::string_view control, bool getter) {
+  for (const AccessorRow& row : kAccessorRows) {
+    if (row.control == control && (getter ? row.read != nullptr : row.write != nullptr)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+constexpr const SlotRow* SlotOf(std::string_view slot) {
+  for (const SlotRow& row : kSlotRows) {
+    if (row.slot == slot) return &row;
+  }
+  return nullptr;
+}
+
+// Every control of the table once, each a getter and a setter on one slot, printed in the
+// order of Control.
+constexpr bool PrintOrderFollowsTheTable() {
+  if (std::size(kPrintOrder) != kControlCount) return false;
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    if (static_cast<std::size_t>(kPrintOrder[i].control) != i) return false;
+    const AccessorRow* get = Accessor(kPrintOrder[i].name, true);
+    const AccessorRow* set = Accessor(kPrintOrder[i].name, false);
+    if (get == nullptr || set == nullptr || get->slot != set->slot) return false;
+    if (SlotOf(get->slot) == nullptr) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kPrintOrder[j].name == kPrintOrder[i].name) return false;
+    }
   }
   return true;
 }
-static_assert(EverySlotHasAControl(), "a slot of tavinsound_slots.h has no control in tavinmix");
+static_assert(PrintOrderFollowsTheTable(),
+              "every control of tavinsound_exports.h once in the mixer's print order");
+
+constexpr std::array<ControlInfo, kControlCount> kControls = [] {
+  std::array<ControlInfo, kControlCount> controls{};
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const AccessorRow& get = *Accessor(kPrintOrder[i].name, true);
+    const AccessorRow& set = *Accessor(kPrintOrder[i].name, false);
+    controls[i] = {kPrintOrder[i].control, get.control, get.slot, get.kind,
+                   SlotOf(get.slot)->role, get.name, set.name, get.read, set.write};
+  }
+  return controls;
+}();
 
 }  // namespace
 
@@ -144,9 +215,7 @@ std::optional<Control> ControlByName(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsVirtual(Control control) {
-  return control == Control::Virtual || control == Control::VirtualMute;
-}
+bool IsVirtual(Control control) { return Info(control).role == Role::Virtual; }
 
 std::string ControlNames() {
   std::string names;

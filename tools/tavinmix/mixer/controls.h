@@ -1,5 +1,6 @@
-// The mixer controls a host sees, one per accessor pair of the library: the one table of their
-// names, kinds, the state slot behind each and the exports that read and set it.
+// The mixer controls a host sees, one per accessor pair of the library, made from the library's
+// tables of the exports and the slots: their names, kinds, the state slot behind each, the
+// device that holds it and the exports that read and set it.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,8 @@
 
 namespace tavinmix {
 
+// In the order the mixer prints them (a control of the library's table missing here does not
+// compile: mixer/controls.cpp).
 enum class Control {
   Master,
   MasterMute,
@@ -46,7 +49,7 @@ struct Reading {
 struct ControlInfo {
   Control control;
   std::string_view name;  // the command-line name (matched in any letter case), the one the
-                          // library's slot table gives (tavinsound_slots.h)
+                          // library's table of the exports gives (tavinsound_exports.h)
   std::string_view slot;  // the library's state slot behind it
   Kind kind;
   Role role;              // the device that holds it
