@@ -14,11 +14,10 @@ using tavin::card;
 using tavinsupport::Filled;
 using tavinsupport::SlotId;
 
-// The accessor's slot (from the accessor table) must be filled on the api-full card, with a
-// fail key too.
+// The accessor's slot (from the accessor table) must be filled on the api-full card; the fail
+// key goes on the slot's node there.
 struct Row {
   const char* accessor;
-  const char* node;     // where the fail key goes
   const char* failKey;  // the call the accessor examines
   int okResult;         // on the api-full card
   int failedResult;
@@ -30,46 +29,46 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       // Volumes: 31 = trunc(100 * 10^(-10/20)), 3 for -30 dB, 10 for -20 dB, 25 for 0 dB on a
       // maximum of +12, 31 for +2 on +12, 12 for -6 on +12.
-      {"GetMasterVolume", kSpeakers, "GetChannelVolumeLevel", 31, 0, 0},
-      {"SetMasterVolume", kSpeakers, "SetChannelVolumeLevel", 50, 50, 0},
-      {"GetVirtualVolume", kVirtualCable, "GetChannelVolumeLevel", 3, 0, 0},
-      {"SetVirtualVolume", kVirtualCable, "SetChannelVolumeLevel", 50, 50, 0},
-      {"GetMicRecordVolume", kMicrophone, "GetMasterVolumeLevel", 10, 0, 0},
-      {"SetMicRecordVolume", kMicrophone, "SetMasterVolumeLevel", 50, 50, 0},
-      {"GetLineRecordVolume", kLineIn, "GetMasterVolumeLevel", 25, 0, 0},
-      {"SetLineRecordVolume", kLineIn, "SetMasterVolumeLevel", 50, 50, 0},
+      {"GetMasterVolume", "GetChannelVolumeLevel", 31, 0, 0},
+      {"SetMasterVolume", "SetChannelVolumeLevel", 50, 50, 0},
+      {"GetVirtualVolume", "GetChannelVolumeLevel", 3, 0, 0},
+      {"SetVirtualVolume", "SetChannelVolumeLevel", 50, 50, 0},
+      {"GetMicRecordVolume", "GetMasterVolumeLevel", 10, 0, 0},
+      {"SetMicRecordVolume", "SetMasterVolumeLevel", 50, 50, 0},
+      {"GetLineRecordVolume", "GetMasterVolumeLevel", 25, 0, 0},
+      {"SetLineRecordVolume", "SetMasterVolumeLevel", 50, 50, 0},
       // A failing read of the line monitor's level at open leaves the level control stored
       // (only its mute is not sought), so the getter still meets the failure.
-      {"GetLinePlayBack", "line-vol", "IAudioVolumeLevel.GetLevel", 31, 0, 0},
-      {"SetLinePlayBack", "line-vol", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
-      {"GetMicPlayBack", "mic-vol", "IAudioVolumeLevel.GetLevel", 12, 0, 0},
-      {"SetMicPlayBack", "mic-vol", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
+      {"GetLinePlayBack", "IAudioVolumeLevel.GetLevel", 31, 0, 0},
+      {"SetLinePlayBack", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
+      {"GetMicPlayBack", "IAudioVolumeLevel.GetLevel", 12, 0, 0},
+      {"SetMicPlayBack", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
       // Switches: the card holds master, virtual, line monitor and line switch off, the
       // microphone monitor mute and the boost switch on.
-      {"GetMasterMute", kSpeakers, "GetMute", 0, 0, 0},
-      {"SetMasterMute", kSpeakers, "SetMute", 0, 0, 0},
-      {"GetVirtualMute", kVirtualCable, "GetMute", 0, 0, 0},
-      {"SetVirtualMute", kVirtualCable, "SetMute", 0, 0, 0},
-      {"GetLinePlayBackMute", "line-mute", "GetMute", 0, 0, 0},
-      {"SetLinePlayBackMute", "line-mute", "SetMute", 0, 0, 0},
-      {"GetMicPlayBackMute", "mic-mute", "GetMute", 1, 0, 0},
-      {"SetMicPlayBackMute", "mic-mute", "SetMute", 0, 0, 0},
-      {"GetMicBoost", "mic-boost", "GetEnabled", 1, 0, 0},
-      {"SetMicBoost", "mic-boost", "SetEnabled", 0, 0, 0},
-      {"GetNoMonitor", "line-switch", "GetEnabled", 0, 0, 0},
-      {"SetNoMonitor", "line-switch", "SetEnabled", 0, 0, 0},
+      {"GetMasterMute", "GetMute", 0, 0, 0},
+      {"SetMasterMute", "SetMute", 0, 0, 0},
+      {"GetVirtualMute", "GetMute", 0, 0, 0},
+      {"SetVirtualMute", "SetMute", 0, 0, 0},
+      {"GetLinePlayBackMute", "GetMute", 0, 0, 0},
+      {"SetLinePlayBackMute", "SetMute", 0, 0, 0},
+      {"GetMicPlayBackMute", "GetMute", 1, 0, 0},
+      {"SetMicPlayBackMute", "SetMute", 0, 0, 0},
+      {"GetMicBoost", "GetEnabled", 1, 0, 0},
+      {"SetMicBoost", "SetEnabled", 0, 0, 0},
+      {"GetNoMonitor", "GetEnabled", 0, 0, 0},
+      {"SetNoMonitor", "SetEnabled", 0, 0, 0},
       // Tone and boost levels.
-      {"GetBass", "tone", "IAudioBass.GetLevel", 0, 1, 1, 2.0},
-      {"SetBass", "tone", "IAudioBass.SetLevel", 0, 1, 1},
-      {"GetTreble", "tone", "IAudioTreble.GetLevel", 0, 1, 1, -3.0},
-      {"SetTreble", "tone", "IAudioTreble.SetLevel", 0, 1, 1},
-      {"GetMidRange", "tone", "IAudioMidrange.GetLevel", 1, 1, 1, 1.0},
-      {"SetMidRange", "tone", "IAudioMidrange.SetLevel", 1, 1, 1},
+      {"GetBass", "IAudioBass.GetLevel", 0, 1, 1, 2.0},
+      {"SetBass", "IAudioBass.SetLevel", 0, 1, 1},
+      {"GetTreble", "IAudioTreble.GetLevel", 0, 1, 1, -3.0},
+      {"SetTreble", "IAudioTreble.SetLevel", 0, 1, 1},
+      {"GetMidRange", "IAudioMidrange.GetLevel", 1, 1, 1, 1.0},
+      {"SetMidRange", "IAudioMidrange.SetLevel", 1, 1, 1},
       // A failed range query is not examined: 0 with the outputs at 0.0.
-      {"GetEQRange", "tone", "IAudioBass.GetLevelRange", 0, 0, -1 /* the code */},
-      {"GetMicSliderBoost", "usb-boost", "GetLevel", 10, 0, 0},
-      {"GetMicSliderDetails", "usb-boost", "GetLevelRange", 0, 1, 1},
-      {"SetMicSliderBoost", "usb-boost", "SetLevel", 0, 1, 1},
+      {"GetEQRange", "IAudioBass.GetLevelRange", 0, 0, -1 /* the code */},
+      {"GetMicSliderBoost", "GetLevel", 10, 0, 0},
+      {"GetMicSliderDetails", "GetLevelRange", 0, 1, 1},
+      {"SetMicSliderBoost", "SetLevel", 0, 1, 1},
   };
   return rows;
 }
@@ -217,7 +216,7 @@ TEST_F(AccessorStatusTest, FailedCallsGiveFailedAndTheExportsOwnResults) {
       const Accessor& a = FindAccessor(row.accessor);
       SCOPED_TRACE(std::string(row.accessor) + " answering " + Hex(hr));
       tavintest::ResetLibrary();
-      LoadFull([&](json& c) { AddFail(c, row.node, row.failKey, hr); });
+      LoadFull([&](json& c) { AddFail(c, OnFullCard(a.slot).node, row.failKey, hr); });
       OpenEverything(a);
       ASSERT_TRUE(Filled(a.slot));
       const CallResult r = Call(a);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accessor_table.h"
+#include "full_card_slots.h"
 #include "library_fixture.h"
 
 namespace apitest {
@@ -30,14 +31,11 @@ using nlohmann::json;
 // level "Boost". A second render endpoint serves as the virtual device.
 
 inline constexpr const char* kFullCard = "api-full.json";
-inline constexpr const char* kSpeakers = "{0.0.0.00000000}.{a11ce000-0000-4000-8000-000000000001}";
-inline constexpr const char* kVirtualCable =
-    "{0.0.0.00000000}.{a11ce000-0000-4000-8000-000000000002}";
-inline constexpr const char* kMicrophone =
-    "{0.0.1.00000000}.{a11ce000-0000-4000-8000-000000000003}";
-inline constexpr const char* kLineIn = "{0.0.1.00000000}.{a11ce000-0000-4000-8000-000000000004}";
-inline constexpr const char* kUsbMicrophone =
-    "{0.0.1.00000000}.{a11ce000-0000-4000-8000-000000000005}";
+inline constexpr const char* kSpeakers = tavinsupport::kFullSpeakers;
+inline constexpr const char* kVirtualCable = tavinsupport::kFullVirtualCable;
+inline constexpr const char* kMicrophone = tavinsupport::kFullMicrophone;
+inline constexpr const char* kLineIn = tavinsupport::kFullLineIn;
+inline constexpr const char* kUsbMicrophone = tavinsupport::kFullUsbMicrophone;
 inline constexpr const char* kSpeakersName = "Speakers (API Test Audio)";
 inline constexpr const char* kVirtualCableName = "Virtual Cable (API Test)";
 inline constexpr const char* kMicrophoneName = "Microphone (API Test Audio)";
@@ -103,16 +101,40 @@ inline std::vector<double> Levels(const std::string& id, const std::string& cont
   return Node(snapshot, id)[control]["levels"].get<std::vector<double>>();
 }
 
-// A mute or switch as it stands now (endpoint volume mute, part mute, agc, loudness).
-inline long long SwitchValue(const std::string& id, const std::string& control) {
-  json snapshot = Snapshot();
-  json& node = Node(snapshot, id);
-  const json& value = control == "endpoint-mute" ? node["volume"]["mute"] : node[control];
+// An on/off state as a number (the snapshot may write it as true or false).
+inline long long StateValue(const json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   return value.get<long long>();
 }
 
+// A mute or switch as it stands now (endpoint volume mute, part mute, agc, loudness).
+inline long long SwitchValue(const std::string& id, const std::string& control) {
+  json snapshot = Snapshot();
+  json& node = Node(snapshot, id);
+  return StateValue(control == "endpoint-mute" ? node["volume"]["mute"] : node[control]);
+}
+
 inline long long Calls() { return tavintest::ReadAccounting().calls; }
+
+// ---- Each accessor's control on the card ----------------------------------------------------
+
+using tavinsupport::OnFullCard;
+using tavinsupport::SlotId;
+
+// Whether an accessor reads or writes an on/off state (a mute or a switch) rather than a level.
+inline bool HandlesState(tavinsupport::Kind kind) {
+  return kind == tavinsupport::Kind::kSwitchGet || kind == tavinsupport::Kind::kSwitchSet;
+}
+
+// The value in `snapshot` (or a card) of the control an accessor of `kind` on `slot` reads or
+// writes: its levels, or its on/off state.
+inline json& ControlValue(json& snapshot, SlotId slot, tavinsupport::Kind kind) {
+  const tavinsupport::SlotOnCard& where = OnFullCard(slot);
+  json& node = Node(snapshot, where.node);
+  if (!HandlesState(kind)) return node[where.level]["levels"];
+  const std::string state = where.state;
+  return state == "endpoint-mute" ? node["volume"]["mute"] : node[state];
+}
 
 // ---- The accessors as uniform calls -----------------------------------------------------------
 // The table and its rules are shared with the fuzz target and the benchmarks

@@ -38,14 +38,17 @@ const char* MomentName(Moment m) {
   return "";
 }
 
-constexpr const char* kMainAdapter = "API Test Audio";
-constexpr const char* kUsbAdapter = "USB Microphone Adapter";
+constexpr const char* kMainAdapter = tavinsupport::kFullMainAdapter;
+constexpr const char* kUsbAdapter = tavinsupport::kFullUsbAdapter;
 
-// The controls found on the main adapter's topology.
-const std::set<SlotId> kMainAdapterParts = {
-    SlotId::lineMonitorLevel,    SlotId::lineMonitorMute, SlotId::micMonitorLevel,
-    SlotId::micMonitorMute,      SlotId::micBoostSwitch,  SlotId::lineNoMonitorSwitch,
-    SlotId::bassControl,         SlotId::trebleControl,   SlotId::midrangeControl};
+// The slots of the controls found on one adapter's topology (its parts).
+std::set<SlotId> PartsOf(const std::string& adapter) {
+  std::set<SlotId> parts;
+  for (const tavinsupport::SlotOnCard& s : tavinsupport::kSlotsOnFullCard) {
+    if (s.adapter != nullptr && s.adapter == adapter) parts.insert(s.slot);
+  }
+  return parts;
+}
 
 struct Event {
   const char* what;
@@ -76,10 +79,10 @@ const std::vector<Event>& Events() {
        [] { return TavinSim_SetEndpointState(kVirtualCable, "unplugged"); },
        {SlotId::virtualEndpointVolume}},
       {"main adapter removed", [] { return TavinSim_RemoveAdapter(kMainAdapter); },
-       With(kMainAdapterParts, {SlotId::masterEndpointVolume, SlotId::micEndpointVolume,
+       With(PartsOf(kMainAdapter), {SlotId::masterEndpointVolume, SlotId::micEndpointVolume,
                                 SlotId::lineEndpointVolume})},
       {"USB microphone adapter removed", [] { return TavinSim_RemoveAdapter(kUsbAdapter); },
-       {SlotId::micEndpointVolume, SlotId::micBoostLevel}, kUsbMicrophone},
+       With(PartsOf(kUsbAdapter), {SlotId::micEndpointVolume}), kUsbMicrophone},
   };
   return events;
 }

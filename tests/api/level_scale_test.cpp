@@ -4,30 +4,33 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
+#include <set>
 #include <utility>
 
 namespace apitest {
 namespace {
 
-// A volume control of the api-full card with its getter and setter.
+// A volume control of the api-full card with its getter and setter; where it sits on the card
+// follows from its slot.
 struct VolumeControl {
   const char* name;
-  const char* node;
-  bool endpoint;     // an endpoint volume (else a part's volume level)
+  SlotId slot;
   bool everyChannel; // the setter writes each channel (else the endpoint's master level)
   bool failedReturnsPercent;
   int (*get)(int*);
   int (*set)(int, int*);
+  const char* node() const { return OnFullCard(slot).node; }
 };
 
 const VolumeControl kVolumes[] = {
-    {"master", kSpeakers, true, true, true, GetMasterVolume, SetMasterVolume},
-    {"virtual", kVirtualCable, true, true, true, GetVirtualVolume, SetVirtualVolume},
-    {"mic record", kMicrophone, true, false, true, GetMicRecordVolume, SetMicRecordVolume},
-    {"line record", kLineIn, true, false, true, GetLineRecordVolume, SetLineRecordVolume},
-    {"line monitor", "line-vol", false, true, false, GetLinePlayBack, SetLinePlayBack},
-    {"mic monitor", "mic-vol", false, true, false, GetMicPlayBack, SetMicPlayBack},
+    {"master", SlotId::masterEndpointVolume, true, true, GetMasterVolume, SetMasterVolume},
+    {"virtual", SlotId::virtualEndpointVolume, true, true, GetVirtualVolume, SetVirtualVolume},
+    {"mic record", SlotId::micEndpointVolume, false, true, GetMicRecordVolume,
+     SetMicRecordVolume},
+    {"line record", SlotId::lineEndpointVolume, false, true, GetLineRecordVolume,
+     SetLineRecordVolume},
+    {"line monitor", SlotId::lineMonitorLevel, true, false, GetLinePlayBack, SetLinePlayBack},
+    {"mic monitor", SlotId::micMonitorLevel, true, false, GetMicPlayBack, SetMicPlayBack},
 };
 
 // Loads api-full with the control's range and levels replaced, and opens every device.
@@ -35,7 +38,7 @@ void OpenWithRange(const VolumeControl& v, double minimum, double maximum,
                    std::vector<double> levels) {
   tavintest::ResetLibrary();
   LoadFull([&](json& c) {
-    json& volume = Node(c, v.node)["volume"];
+    json& volume = Node(c, v.node())["volume"];
     volume["min"] = minimum;
     volume["max"] = maximum;
     volume["levels"] = levels;
@@ -46,13 +49,25 @@ void OpenWithRange(const VolumeControl& v, double minimum, double maximum,
 
 // The level the setter wrote: every channel must hold the same one.
 double WrittenLevel(const VolumeControl& v) {
-  const std::vector<double> levels = Levels(v.node);
+  const std::vector<double> levels = Levels(v.node());
   EXPECT_FALSE(levels.empty());
   for (double level : levels) EXPECT_EQ(level, levels.front()) << "channels differ";
   return levels.empty() ? NAN : levels.front();
 }
 
 class LevelScaleTest : public tavintest::LibraryTest {};
+
+// The volume controls above are those of every volume setter of the table of the exports: one
+// added to the table without its row here fails.
+TEST_F(LevelScaleTest, EveryVolumeSetterOfTheTableHasAControl) {
+  std::set<SlotId> here;
+  for (const VolumeControl& v : kVolumes) EXPECT_TRUE(here.insert(v.slot).second) << v.name;
+  std::set<SlotId> table;
+  for (const Accessor& a : AllAccessors()) {
+    if (a.kind == Kind::kVolumeSet) table.insert(a.slot);
+  }
+  EXPECT_EQ(here, table);
+}
 
 TEST_F(LevelScaleTest, PercentFiguresOnARangeWhoseMaximumIsZero) {
   struct Figure {
@@ -106,7 +121,7 @@ TEST_F(LevelScaleTest, TheMinimumReadsAsTheFloorOfItsRange) {
       int status = kUntouchedStatus;
       EXPECT_EQ(v.set(0, &status), 0);
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(Levels(v.node).front(), c.minimum);
+      EXPECT_EQ(Levels(v.node()).front(), c.minimum);
       EXPECT_EQ(v.get(&status), c.reads);
       EXPECT_EQ(status, 0);
     }
@@ -149,7 +164,7 @@ TEST_F(LevelScaleTest, AboveOneHundredAsksAboveTheMaximumAndThePlatformDecides) 
     int status = kUntouchedStatus;
     EXPECT_EQ(v.set(150, &status), v.failedReturnsPercent ? 150 : 0);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Levels(v.node), before);
+    EXPECT_EQ(Levels(v.node()), before);
   }
 }
 
@@ -181,17 +196,17 @@ TEST_F(LevelScaleTest, TheLastChannelDecidesTheOutcome) {
       SCOPED_TRACE(std::string(c.v.name) + ": channel " + std::to_string(failing) + " fails");
       tavintest::ResetLibrary();
       LoadFull([&](json& card) {
-        json& volume = Node(card, c.v.node)["volume"];
+        json& volume = Node(card, c.v.node())["volume"];
         volume["min"] = -96.0;
         volume["max"] = 0.0;
         volume["levels"] = {-30.0, -30.0};
-        AddFail(card, c.v.node, std::string(c.failKey) + "@" + std::to_string(failing), kFail);
+        AddFail(card, c.v.node(), std::string(c.failKey) + "@" + std::to_string(failing), kFail);
       });
       OpenSoundCard(kSpeakers, kMicrophone, kLineIn);
       OpenVirtual_1(kVirtualCable);
       int status = kUntouchedStatus;
       const int result = c.v.set(100, &status);
-      const std::vector<double> levels = Levels(c.v.node);
+      const std::vector<double> levels = Levels(c.v.node());
       ASSERT_EQ(levels.size(), 2u);
       if (failing == 1) {
         EXPECT_EQ(status, 2);
@@ -223,38 +238,31 @@ TEST_F(LevelScaleTest, NoChannelsFailsTheLoopingSetters) {
 
 // ---- Tone levels ----------------------------------------------------------------------------
 
-struct ToneControl {
-  const char* control;  // card key
-  const char* itf;
-  int (*set)(double, int*);
-  bool alwaysOne;  // SetMidRange
-};
-
-const ToneControl kTones[] = {{"bass", "IAudioBass", SetBass, false},
-                              {"treble", "IAudioTreble", SetTreble, false},
-                              {"midrange", "IAudioMidrange", SetMidRange, true}};
-
 TEST_F(LevelScaleTest, ToneSettersWriteEveryChannelAndTheLastCallDecides) {
   enum Situation { kChannel0Fails, kChannel1Fails, kNoChannels, kCountFails };
-  for (const ToneControl& t : kTones) {
+  // Every tone setter of the table, on its control of the card; the mid-range setter answers
+  // 1 on every path.
+  for (const Accessor& t : AllAccessors()) {
+    if (t.kind != Kind::kToneSet && t.kind != Kind::kMidRangeSet) continue;
+    const tavinsupport::SlotOnCard& where = OnFullCard(t.slot);
+    const std::string itf(tavinsupport::kSlotInterfaces[static_cast<int>(t.slot)]);
     for (Situation s : {kChannel0Fails, kChannel1Fails, kNoChannels, kCountFails}) {
-      SCOPED_TRACE(std::string(t.control) + " situation " + std::to_string(s));
+      SCOPED_TRACE(std::string(t.name) + " situation " + std::to_string(s));
       tavintest::ResetLibrary();
       LoadFull([&](json& c) {
-        json& tone = Node(c, "tone");
-        tone[t.control]["levels"] = s == kNoChannels ? json::array() : json{-1.0, -1.0};
-        const std::string prefix = std::string(t.itf) + ".";
-        if (s == kChannel0Fails) AddFail(c, "tone", prefix + "SetLevel@0", kFail);
-        if (s == kChannel1Fails) AddFail(c, "tone", prefix + "SetLevel@1", kFail);
-        if (s == kCountFails) AddFail(c, "tone", prefix + "GetChannelCount", kFail);
+        Node(c, where.node)[where.level]["levels"] =
+            s == kNoChannels ? json::array() : json{-1.0, -1.0};
+        const std::string prefix = itf + ".";
+        if (s == kChannel0Fails) AddFail(c, where.node, prefix + "SetLevel@0", kFail);
+        if (s == kChannel1Fails) AddFail(c, where.node, prefix + "SetLevel@1", kFail);
+        if (s == kCountFails) AddFail(c, where.node, prefix + "GetChannelCount", kFail);
       });
       OpenSoundCard(kSpeakers, "", "");
-      int status = kUntouchedStatus;
-      const int result = t.set(4.5, &status);
+      const CallResult r = tavinsupport::Call(t, {0, 4.5});
       const bool ok = s == kChannel0Fails || s == kNoChannels;
-      EXPECT_EQ(status, ok ? 0 : 2);
-      EXPECT_EQ(result, t.alwaysOne ? 1 : ok ? 0 : 1);
-      const std::vector<double> levels = Levels("tone", t.control);
+      EXPECT_EQ(r.status, ok ? 0 : 2);
+      EXPECT_EQ(r.result, t.kind == Kind::kMidRangeSet ? 1 : ok ? 0 : 1);
+      const std::vector<double> levels = Levels(where.node, where.level);
       switch (s) {
         case kChannel0Fails:
           EXPECT_EQ(levels, (std::vector<double>{-1.0, 4.5}));
@@ -406,12 +414,9 @@ TEST_F(LevelScaleTest, SetVirtualMuteHandsTheWholeValue) {
 
 TEST_F(LevelScaleTest, SwitchStatesCrossUnchanged) {
   LoadFull([](json& c) {
-    Node(c, kSpeakers)["volume"]["mute"] = 5;
-    Node(c, kVirtualCable)["volume"]["mute"] = 5;
-    Node(c, "line-mute")["mute"] = 5;
-    Node(c, "mic-mute")["mute"] = 5;
-    Node(c, "mic-boost")["agc"] = 5;
-    Node(c, "line-switch")["agc"] = 5;
+    for (const Accessor& a : AllAccessors()) {
+      if (a.kind == Kind::kSwitchGet) ControlValue(c, a.slot, a.kind) = 5;
+    }
   });
   ASSERT_EQ(OpenSoundCard(kSpeakers, kMicrophone, kLineIn), 0);
   ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
@@ -423,23 +428,16 @@ TEST_F(LevelScaleTest, SwitchStatesCrossUnchanged) {
     EXPECT_EQ(r.status, 0);
   }
   // The setters of the parts' switches (an endpoint's mute setter hands its own form of the
-  // state), with the control each one writes on this card.
-  const std::map<tavinsupport::SlotId, std::pair<const char*, const char*>> kPartSwitches = {
-      {tavinsupport::SlotId::lineMonitorMute, {"line-mute", "mute"}},
-      {tavinsupport::SlotId::micMonitorMute, {"mic-mute", "mute"}},
-      {tavinsupport::SlotId::micBoostSwitch, {"mic-boost", "agc"}},
-      {tavinsupport::SlotId::lineNoMonitorSwitch, {"line-switch", "agc"}},
-  };
+  // state), each seen on the control it writes.
   for (const Accessor& a : AllAccessors()) {
     if (a.kind != Kind::kSwitchSet || a.failedIsNoControl) continue;
     SCOPED_TRACE(a.name);
-    const auto where = kPartSwitches.find(a.slot);
-    ASSERT_NE(where, kPartSwitches.end()) << "a switch setter this test has no control for";
     for (int value : {-1, 0, 0x10000}) {
       const CallResult r = Call(a, value);
       EXPECT_EQ(r.result, 0);
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(SwitchValue(where->second.first, where->second.second), value);
+      json snapshot = Snapshot();
+      EXPECT_EQ(StateValue(ControlValue(snapshot, a.slot, a.kind)), value);
     }
   }
 }

@@ -21,70 +21,54 @@ void OpenEveryControl() {
   ASSERT_EQ(tavintest::FilledSlots(), tavinsupport::kSoundCardSlotCount);
 }
 
-// Moves every control away from the value saved at open.
-void ChangeEveryControl() {
-  int s = 0;
-  SetMasterVolume(100, &s);
-  SetMasterMute(1, &s);
-  SetLinePlayBack(100, &s);
-  SetLinePlayBackMute(1, &s);
-  SetMicPlayBack(100, &s);
-  SetMicPlayBackMute(0, &s);
-  SetNoMonitor(1, &s);
-  SetMicBoost(0, &s);
-  SetBass(-5.0, &s);
-  SetMidRange(-5.0, &s);
-  SetTreble(5.0, &s);
-  SetMicRecordVolume(100, &s);
-  SetLineRecordVolume(100, &s);
-  SetMicSliderBoost(0, &s);
+// The setters a restoring close writes through: every setter of the table but the virtual
+// device's.
+std::vector<const Accessor*> SoundCardSetters() {
+  std::vector<const Accessor*> setters;
+  for (const Accessor& a : AllAccessors()) {
+    if (a.takes != tavinsupport::Takes::kNothing && !a.virtualDevice) setters.push_back(&a);
+  }
+  return setters;
 }
 
-// The value of each control the restore writes, labelled with the restore step that owns it
-// and the setter that step writes through.
+// Moves every control away from the value saved at open: a switch to the other state, a
+// level to the setter's usual argument, which no control of api-full holds.
+void ChangeEveryControl() {
+  for (const Accessor* a : SoundCardSetters()) {
+    int argument = a->usualArgument;
+    if (HandlesState(a->kind)) {
+      json snapshot = Snapshot();
+      argument = StateValue(ControlValue(snapshot, a->slot, a->kind)) == 0 ? 1 : 0;
+    }
+    (void)Call(*a, argument);
+  }
+}
+
+// The value of each control the restore writes, labelled with the setter the restore writes
+// it through.
 struct Observed {
-  const char* step;
-  const char* setter;
+  std::string setter;
   json value;
 };
 
 std::vector<Observed> ObserveControls() {
   json snapshot = Snapshot();
-  auto levels = [&](const char* id, const char* control = "volume") {
-    return Node(snapshot, id)[control]["levels"];
-  };
-  return {
-      {"master volume", "SetMasterVolume", levels(kSpeakers)},
-      {"master mute", "SetMasterMute", Node(snapshot, kSpeakers)["volume"]["mute"]},
-      {"line monitor level", "SetLinePlayBack", levels("line-vol")},
-      {"line monitor mute", "SetLinePlayBackMute", Node(snapshot, "line-mute")["mute"]},
-      {"mic monitor level", "SetMicPlayBack", levels("mic-vol")},
-      {"mic monitor mute", "SetMicPlayBackMute", Node(snapshot, "mic-mute")["mute"]},
-      {"line switch", "SetNoMonitor", Node(snapshot, "line-switch")["agc"]},
-      {"mic boost switch", "SetMicBoost", Node(snapshot, "mic-boost")["agc"]},
-      {"bass", "SetBass", levels("tone", "bass")},
-      {"midrange", "SetMidRange", levels("tone", "midrange")},
-      {"treble", "SetTreble", levels("tone", "treble")},
-      {"mic record volume", "SetMicRecordVolume", levels(kMicrophone)},
-      {"line record volume", "SetLineRecordVolume", levels(kLineIn)},
-      {"boost level", "SetMicSliderBoost", levels("usb-boost")},
-  };
+  std::vector<Observed> observed;
+  for (const Accessor* a : SoundCardSetters()) {
+    observed.push_back({a->name, ControlValue(snapshot, a->slot, a->kind)});
+  }
+  return observed;
+}
+
+const Observed& ObservedOf(const std::vector<Observed>& observed, const std::string& setter) {
+  for (const Observed& o : observed) {
+    if (o.setter == setter) return o;
+  }
+  ADD_FAILURE() << "no control observed for " << setter;
+  return observed.front();
 }
 
 class RestoreTest : public tavintest::LibraryTest {};
-
-// The controls observed here are those of every setter of the table of the exports but the
-// virtual device's: a setter added to the table without its restore step here fails.
-TEST_F(RestoreTest, EverySoundCardSetterOfTheTableIsObserved) {
-  LoadFull();
-  std::set<std::string> observed;
-  for (const Observed& o : ObserveControls()) observed.insert(o.setter);
-  std::set<std::string> setters;
-  for (const Accessor& a : AllAccessors()) {
-    if (a.takes != tavinsupport::Takes::kNothing && !a.virtualDevice) setters.insert(a.name);
-  }
-  EXPECT_EQ(observed, setters);
-}
 
 TEST_F(RestoreTest, EverySavedSettingIsWrittenBack) {
   LoadFull();
@@ -93,23 +77,25 @@ TEST_F(RestoreTest, EverySavedSettingIsWrittenBack) {
   ChangeEveryControl();
   const std::vector<Observed> changed = ObserveControls();
   for (size_t i = 0; i < atOpen.size(); ++i) {
-    EXPECT_NE(changed[i].value, atOpen[i].value) << atOpen[i].step << " was not changed";
+    EXPECT_NE(changed[i].value, atOpen[i].value) << atOpen[i].setter << " was not changed";
   }
   EXPECT_EQ(CloseSoundCard(1), 0);
   const std::vector<Observed> restored = ObserveControls();
   // Switches and tone levels come back exactly; volumes come back quantised to a whole
   // percentage of the range each control reports at close.
   const std::map<std::string, std::vector<double>> volumes = {
-      {"master volume", {-10.1721, -10.1721}},    // saved -10 (the highest channel): 31 %
-      {"line monitor level", {1.8279, 1.8279}},   // saved +2 on +12: 31 %
-      {"mic monitor level", {-6.4164, -6.4164}},  // saved -6 on +12: 12 %
-      {"mic record volume", {-20.0}},             // saved -20 on 0: 10 %
-      {"line record volume", {-0.0412}},          // saved 0 on +12: 25 %
+      {"SetMasterVolume", {-10.1721, -10.1721}},  // saved -10 (the highest channel): 31 %
+      {"SetLinePlayBack", {1.8279, 1.8279}},      // saved +2 on +12: 31 %
+      {"SetMicPlayBack", {-6.4164, -6.4164}},     // saved -6 on +12: 12 %
+      {"SetMicRecordVolume", {-20.0}},            // saved -20 on 0: 10 %
+      {"SetLineRecordVolume", {-0.0412}},         // saved 0 on +12: 25 %
   };
   for (size_t i = 0; i < restored.size(); ++i) {
-    SCOPED_TRACE(restored[i].step);
-    const auto volume = volumes.find(restored[i].step);
+    SCOPED_TRACE(restored[i].setter);
+    const auto volume = volumes.find(restored[i].setter);
     if (volume == volumes.end()) {
+      EXPECT_NE(FindAccessor(restored[i].setter).kind, Kind::kVolumeSet)
+          << "a volume setter without its restored figure here";
       EXPECT_EQ(restored[i].value, atOpen[i].value);
       continue;
     }
@@ -171,7 +157,7 @@ TEST_F(RestoreTest, StepsRunInTheirFixedOrder) {
     const std::vector<Observed> now = ObserveControls();
     std::vector<std::string> missed;
     for (size_t i = 0; i < now.size(); ++i) {
-      if (now[i].value != restored[i].value) missed.push_back(now[i].step);
+      if (now[i].value != restored[i].value) missed.push_back(now[i].setter);
     }
     EXPECT_LE(missed.size(), 1u) << "one failed call spoils one step";
     if (missed.size() == 1 && (order.empty() || order.back() != missed[0])) {
@@ -180,33 +166,38 @@ TEST_F(RestoreTest, StepsRunInTheirFixedOrder) {
     tavintest::ExpectClosedBalanced();
   }
   const std::vector<std::string> expected = {
-      "master volume",      "master mute",       "line monitor level", "line monitor mute",
-      "mic monitor level",  "mic monitor mute",  "line switch",        "mic boost switch",
-      "bass",               "midrange",          "treble",             "mic record volume",
-      "line record volume", "boost level"};
+      "SetMasterVolume",     "SetMasterMute",  "SetLinePlayBack",    "SetLinePlayBackMute",
+      "SetMicPlayBack",      "SetMicPlayBackMute", "SetNoMonitor",   "SetMicBoost",
+      "SetBass",             "SetMidRange",    "SetTreble",          "SetMicRecordVolume",
+      "SetLineRecordVolume", "SetMicSliderBoost"};
   EXPECT_EQ(order, expected);
 }
 
 // The saved master mute is written back as 1 when it was any non-zero value; the monitor
 // mutes and the switches are written back unchanged.
 TEST_F(RestoreTest, SavedSwitchStatesComeBackAsTheSettersHandThem) {
-  LoadFull([](json& j) {
-    Node(j, kSpeakers)["volume"]["mute"] = 5;
-    Node(j, "line-mute")["mute"] = 5;
-    Node(j, "mic-mute")["mute"] = 6;
-    Node(j, "line-switch")["agc"] = 7;
-    Node(j, "mic-boost")["agc"] = 8;
+  // Each switch holds a value of its own at open, 5 and up.
+  std::map<std::string, long long> saved;
+  LoadFull([&](json& j) {
+    for (const Accessor* a : SoundCardSetters()) {
+      if (!HandlesState(a->kind)) continue;
+      const long long value = 5 + static_cast<long long>(saved.size());
+      ControlValue(j, a->slot, a->kind) = value;
+      saved[a->name] = value;
+    }
   });
   ASSERT_NO_FATAL_FAILURE(OpenEveryControl());
   ChangeEveryControl();
   int s = 0;
   SetMasterMute(0, &s);
   EXPECT_EQ(CloseSoundCard(1), 0);
-  EXPECT_EQ(SwitchValue(kSpeakers, "endpoint-mute"), 1);
-  EXPECT_EQ(SwitchValue("line-mute", "mute"), 5);
-  EXPECT_EQ(SwitchValue("mic-mute", "mute"), 6);
-  EXPECT_EQ(SwitchValue("line-switch", "agc"), 7);
-  EXPECT_EQ(SwitchValue("mic-boost", "agc"), 8);
+  json snapshot = Snapshot();
+  for (const auto& [setter, value] : saved) {
+    SCOPED_TRACE(setter);
+    const Accessor& a = FindAccessor(setter);
+    const long long restored = setter == "SetMasterMute" ? 1 : value;
+    EXPECT_EQ(StateValue(ControlValue(snapshot, a.slot, a.kind)), restored);
+  }
 }
 
 // Only the low byte of the argument asks for the restore; without it nothing is written.
@@ -229,7 +220,8 @@ TEST_F(RestoreTest, OnlyTheLowByteAsksForTheRestore) {
       for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].value, changed[i].value);
     } else {
       EXPECT_GT(Calls(), before);
-      EXPECT_EQ(ObserveControls()[7].value, atOpen[7].value);  // the boost switch, for one
+      EXPECT_EQ(ObservedOf(ObserveControls(), "SetMicBoost").value,
+                ObservedOf(atOpen, "SetMicBoost").value);  // the boost switch, for one
     }
     // Either way everything is released and the card is closed.
     EXPECT_FALSE(card.deviceOpen);

@@ -34,14 +34,6 @@ constexpr Takes kTakes_LEVEL_OUT_STATUS = Takes::kNothing;
 constexpr Takes kTakes_LEVEL_RANGE_OUT = Takes::kNothing;
 constexpr Takes kTakes_STATUS_RANGE_OUT = Takes::kNothing;
 
-// The platform interface held in each slot, by SlotId.
-constexpr std::string_view kSlotInterfaces[] = {
-#define TAVIN_SLOT_INTERFACE(slot, Interface, control) #Interface,
-    TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_INTERFACE)
-        TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_INTERFACE)
-#undef TAVIN_SLOT_INTERFACE
-};
-
 // A row of the table of the exports, with what follows from its family and slot: an endpoint
 // volume's setters give the percentage back on failure too, and its mute setter reports a
 // failure as a missing control; the microphone monitor's setters take 0x80070001 from the
@@ -59,8 +51,7 @@ constexpr Accessor Row(const char* name, int ordinal, const char* control, Kind 
   a.virtualDevice = slot == SlotId::virtualEndpointVolume;
   a.failedReturnsArgument = kind == Kind::kVolumeSet && endpointVolume;
   a.failedIsNoControl = kind == Kind::kSwitchSet && endpointVolume;
-  a.invalidFunctionIsSuccess =
-      takes != Takes::kNothing && (slot == SlotId::micMonitorLevel || slot == SlotId::micMonitorMute);
+  a.invalidFunctionIsSuccess = takes != Takes::kNothing && SetterTakesInvalidFunction(slot);
   switch (kind) {
     case Kind::kVolumeSet: a.usualArgument = 50; break;
     case Kind::kSwitchSet: a.usualArgument = 1; break;

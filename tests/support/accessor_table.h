@@ -68,6 +68,11 @@ struct Accessor {
   int (*call)(const Arguments& arguments, int* status, Outputs& out) = nullptr;
 };
 
+// The microphone monitor's setters take 0x80070001 from the platform as success.
+constexpr bool SetterTakesInvalidFunction(SlotId slot) {
+  return slot == SlotId::micMonitorLevel || slot == SlotId::micMonitorMute;
+}
+
 // Every accessor, in the order of the table: volumes, switches, tone, boost level.
 std::span<const Accessor> AllAccessors();
 // The accessor with this export name, or null.

@@ -2,6 +2,8 @@
 // walked from tavinsound_slots.h.
 #pragma once
 
+#include <string_view>
+
 #include "state/sound_card_state.h"
 
 namespace tavinsupport {
@@ -12,6 +14,14 @@ enum class SlotId {
 #define TAVIN_SLOT_ID(slot, Interface, control) slot,
   TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_ID) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_ID)
 #undef TAVIN_SLOT_ID
+};
+
+// The platform interface each slot holds, by SlotId ("IAudioBass"; "BoostSwitch").
+inline constexpr std::string_view kSlotInterfaces[] = {
+#define TAVIN_SLOT_INTERFACE(slot, Interface, control) #Interface,
+    TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_INTERFACE)
+        TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_INTERFACE)
+#undef TAVIN_SLOT_INTERFACE
 };
 
 inline constexpr int kSlotCount = 0
