@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <tavinsim.h>
 #include <tavinsound.h>
+#include <tavinsound_exports.h>
+#include <tavinsound_slots.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -20,8 +22,10 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "accessor_calls.h"
 #include "accessor_table.h"
 #include "alloc_counter.h"
 #include "bench_setup.h"
@@ -257,12 +261,20 @@ BARE int BoostLevelSet(IAudioVolumeLevel* c, int level, int* status) {
 
 // ---- The check against drift ----------------------------------------------------------------
 
+// The outputs an export or bare call may write besides its status, with the members the
+// calls of tests/support/accessor_calls.h write.
+struct Outputs {
+  double level = 0;     // GetBass, ...
+  double range[3] = {};  // GetEQRange
+  int details[3] = {};   // GetMicSliderDetails
+  bool operator==(const Outputs&) const = default;
+};
+
 // What one call of either side leaves: its result, status and outputs.
 struct Outcome {
   int result = 0;
   int status = 0;
-  double d[3] = {};
-  int i[3] = {};
+  Outputs out;
   bool operator==(const Outcome&) const = default;
 };
 using Side = Outcome (*)();
@@ -426,28 +438,140 @@ void RegisterError(const std::string& name, const std::string& why) {
   })->Iterations(1);
 }
 
-// The locals an export or bare call may write: status, three doubles, three ints.
-#define TAVIN_CALL_LOCALS             \
-  int status = 0;                     \
-  double d0 = 0, d1 = 0, d2 = 0;      \
-  int i0 = 0, i1 = 0, i2 = 0;         \
-  (void)d0, (void)d1, (void)d2, (void)i0, (void)i1, (void)i2
+// ---- Each row's two sides ---------------------------------------------------------------------
+
+// The families of the table of the exports (its kind column) and the devices of the slot table.
+enum class Family {
+  kVOLUME_GET, kVOLUME_SET, kSWITCH_GET, kSWITCH_SET, kTONE_GET, kTONE_SET, kMIDRANGE_GET,
+  kMIDRANGE_SET, kEQ_RANGE, kBOOST_GET, kBOOST_DETAILS, kBOOST_SET,
+};
+enum class Device { kPLAYBACK, kMICROPHONE, kLINE, kVIRTUAL };
+
+// The device whose opening fills each slot, by SlotId.
+constexpr Device kDeviceOf[] = {
+#define TAVIN_SLOT_DEVICE(slot, Interface, control, device) Device::k##device,
+    TAVINSOUND_SOUND_CARD_SLOTS_WITH_DEVICES(TAVIN_SLOT_DEVICE)
+        TAVINSOUND_VIRTUAL_DEVICE_SLOTS_WITH_DEVICES(TAVIN_SLOT_DEVICE)
+#undef TAVIN_SLOT_DEVICE
+};
+
+// What each kind of slot holds.
+template <class Holder, class Interface>
+constexpr bool kHolds = std::is_same_v<Holder, tavin::Slot<Interface>>;
+
+// The value a setter of each family is given. A switch setter writes off: the unmeasured call
+// before the timing turns the switch off, so every timed call finds it as it leaves it.
+template <Family F>
+[[gnu::always_inline]] inline int Whole() {
+  if constexpr (F == Family::kVOLUME_SET) return g_percent;
+  if constexpr (F == Family::kBOOST_SET) return g_boostLevel;
+  return 0;
+}
+
+// The bare platform work of an accessor of family F on slot S, chosen by the family, the
+// interface the slot holds, and for the endpoint volumes the device: a recording endpoint's
+// volume is its master level (the line input's 0 % is computed as 1 %), a playback endpoint's
+// every channel. The microphone monitor's setters take 0x80070001 as success, as the export.
+template <Family F, tavinsupport::SlotId S, class Holder>
+[[gnu::always_inline]] inline int Bare(Holder& slot, int* status, Outputs& out) {
+  constexpr Device device = kDeviceOf[static_cast<int>(S)];
+  constexpr bool recording = device == Device::kMICROPHONE || device == Device::kLINE;
+  constexpr HRESULT alsoOk =
+      tavinsupport::SetterTakesInvalidFunction(S) ? kInvalidFunction : S_OK;
+  constexpr bool endpoint = kHolds<Holder, IAudioEndpointVolume>;
+  constexpr bool part = kHolds<Holder, IAudioVolumeLevel>;
+  constexpr bool partMute = kHolds<Holder, IAudioMute>;
+  constexpr bool boostSwitch = std::is_same_v<Holder, tavin::BoostSwitch>;
+  constexpr bool gainSwitch = kHolds<Holder, IAudioAutoGainControl>;
+  if constexpr (F == Family::kVOLUME_GET && endpoint && recording) {
+    return EndpointMasterGet(slot.Get(), status);
+  } else if constexpr (F == Family::kVOLUME_GET && endpoint) {
+    return EndpointChannelGet(slot.Get(), status);
+  } else if constexpr (F == Family::kVOLUME_GET && part) {
+    return PartGet(slot.Get(), status);
+  } else if constexpr (F == Family::kVOLUME_SET && endpoint && recording) {
+    return EndpointMasterSet(slot.Get(), Whole<F>(), device == Device::kLINE ? 1 : 0, status);
+  } else if constexpr (F == Family::kVOLUME_SET && endpoint) {
+    return EndpointChannelsSet(slot.Get(), Whole<F>(), status);
+  } else if constexpr (F == Family::kVOLUME_SET && part) {
+    return PartSet(slot.Get(), Whole<F>(), alsoOk, status);
+  } else if constexpr (F == Family::kSWITCH_GET && (endpoint || partMute)) {
+    return MuteGet(slot.Get(), status);
+  } else if constexpr (F == Family::kSWITCH_GET && boostSwitch) {
+    return SwitchGet(slot, status);
+  } else if constexpr (F == Family::kSWITCH_GET && gainSwitch) {
+    return SwitchGet(*slot.Get(), status);
+  } else if constexpr (F == Family::kSWITCH_SET && endpoint) {
+    return EndpointMuteSet(slot.Get(), Whole<F>(), status);
+  } else if constexpr (F == Family::kSWITCH_SET && partMute) {
+    return PartMuteSet(slot.Get(), Whole<F>(), alsoOk, status);
+  } else if constexpr (F == Family::kSWITCH_SET && boostSwitch) {
+    return SwitchSet(slot, Whole<F>(), status);
+  } else if constexpr (F == Family::kSWITCH_SET && gainSwitch) {
+    return SwitchSet(*slot.Get(), Whole<F>(), status);
+  } else if constexpr (F == Family::kTONE_GET) {
+    return ToneGet(slot.Get(), &out.level, status);
+  } else if constexpr (F == Family::kTONE_SET) {
+    return ToneSet(slot.Get(), g_tone, status);
+  } else if constexpr (F == Family::kMIDRANGE_GET) {
+    return (ToneGet(slot.Get(), &out.level, status), 1);
+  } else if constexpr (F == Family::kMIDRANGE_SET) {
+    return (ToneSet(slot.Get(), g_tone, status), 1);
+  } else if constexpr (F == Family::kEQ_RANGE) {
+    // The export's result is its status; the call of the row copies it there too.
+    return *status = ToneRange(slot.Get(), &out.range[0], &out.range[1], &out.range[2]);
+  } else if constexpr (F == Family::kBOOST_GET && part) {
+    return BoostLevelGet(slot.Get(), status);
+  } else if constexpr (F == Family::kBOOST_DETAILS && part) {
+    return BoostDetails(slot.Get(), status, &out.details[0], &out.details[1], &out.details[2]);
+  } else if constexpr (F == Family::kBOOST_SET && part) {
+    return BoostLevelSet(slot.Get(), Whole<F>(), status);
+  } else {
+    static_assert(F != F, "no bare side for this family on this slot's interface");
+  }
+}
+
+// The report's label of a row: its family, and for volumes and switches what does the work.
+template <Family F, tavinsupport::SlotId S, class Holder>
+constexpr const char* Label(const Holder&) {
+  constexpr Device device = kDeviceOf[static_cast<int>(S)];
+  if constexpr (F == Family::kVOLUME_GET || F == Family::kVOLUME_SET) {
+    if constexpr (!kHolds<Holder, IAudioEndpointVolume>) return "volume: part level (monitor)";
+    if constexpr (device == Device::kPLAYBACK) return "volume: endpoint (master)";
+    if constexpr (device == Device::kVIRTUAL) return "volume: endpoint (virtual)";
+    return "volume: endpoint (recording)";
+  } else if constexpr (F == Family::kSWITCH_GET || F == Family::kSWITCH_SET) {
+    if constexpr (kHolds<Holder, IAudioEndpointVolume>) return "switch: endpoint mute";
+    if constexpr (kHolds<Holder, IAudioMute>) return "switch: part mute";
+    if constexpr (std::is_same_v<Holder, tavin::BoostSwitch>) return "switch: boost switch";
+    return "switch: line switch";
+  } else if constexpr (F == Family::kBOOST_GET || F == Family::kBOOST_DETAILS ||
+                       F == Family::kBOOST_SET) {
+    return "boost level";
+  }
+  return "tone";
+}
+
+// The locals an export or bare call may write: the status and the outputs.
+#define TAVIN_CALL_LOCALS \
+  int status = 0;         \
+  Outputs out;            \
+  (void)out
 
 // The same call as an Outcome, for the check against drift.
-#define TAVIN_OUTCOME(Call)                                  \
-  []() -> Outcome {                                          \
-    TAVIN_CALL_LOCALS;                                       \
-    Outcome o;                                               \
-    o.result = (Call);                                       \
-    o.status = status;                                       \
-    o.d[0] = d0, o.d[1] = d1, o.d[2] = d2;                   \
-    o.i[0] = i0, o.i[1] = i1, o.i[2] = i2;                   \
-    return o;                                                \
+#define TAVIN_OUTCOME(Call)   \
+  []() -> Outcome {           \
+    TAVIN_CALL_LOCALS;        \
+    Outcome o;                \
+    o.result = (Call);        \
+    o.status = status;        \
+    o.out = out;              \
+    return o;                 \
   }
 
 // The benchmarks are Accessor/<export> (both sides, timed together) and Alloc/<export>; the
 // family goes in the label for the report.
-#define TAVIN_PAIR(Name, Family, ExportCall, BareCall)                                         \
+#define TAVIN_PAIR(Name, LabelText, ExportCall, BareCall)                                      \
   do {                                                                                        \
     const tavinsupport::Accessor* row = TableRow(Name);                                       \
     if (row == nullptr) {                                                                     \
@@ -466,8 +590,9 @@ void RegisterError(const std::string& name, const std::string& why) {
       benchmark::DoNotOptimize(BareCall);                                                     \
       benchmark::DoNotOptimize(status);                                                       \
     };                                                                                        \
+    const char* label = LabelText;                                                            \
     benchmark::RegisterBenchmark("Accessor/" Name, [=](benchmark::State& s) {                 \
-      s.SetLabel(Family);                                                                     \
+      s.SetLabel(label);                                                                      \
       TimeInterleaved(s, pair, exportCall, bareCall);                                         \
       s.counters["order"] = TableOrder(row);                                                  \
     })                                                                                        \
@@ -477,90 +602,21 @@ void RegisterError(const std::string& name, const std::string& why) {
     benchmark::RegisterBenchmark("Alloc/" Name, [=](benchmark::State& s) {                    \
       CountAllocations(s, pair.devices, exportCall);                                          \
     })->Iterations(1);                                                                        \
-  } while (0)
+  } while (0);
+
+// One pair per row of the table: the export called as its argument list says, the bare side
+// chosen by the row's family and slot.
+#define TAVIN_DIRECT(name, ...) name(__VA_ARGS__)
+#define TAVIN_BENCH_ROW(name, ordinal, returns, shape, kind, slot, control)                 \
+  TAVIN_PAIR(#name, (Label<Family::k##kind, tavinsupport::SlotId::slot>(card.slot)),        \
+             TAVIN_CALL_ROW(TAVIN_DIRECT, name, shape, Whole<Family::k##kind>(), g_tone,    \
+                            &status, out),                                                  \
+             (Bare<Family::k##kind, tavinsupport::SlotId::slot>(card.slot, &status, out)))
 
 }  // namespace
 
 void RegisterAccessorBenchmarks() {
-  // Endpoint volumes, channel 0 and every channel (master, virtual).
-  TAVIN_PAIR("GetMasterVolume", "volume: endpoint (master)", GetMasterVolume(&status),
-             EndpointChannelGet(card.masterEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMasterVolume", "volume: endpoint (master)", SetMasterVolume(g_percent, &status),
-             EndpointChannelsSet(card.masterEndpointVolume.Get(), g_percent, &status));
-  TAVIN_PAIR("GetVirtualVolume", "volume: endpoint (virtual)", GetVirtualVolume(&status),
-             EndpointChannelGet(card.virtualEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetVirtualVolume", "volume: endpoint (virtual)",
-             SetVirtualVolume(g_percent, &status),
-             EndpointChannelsSet(card.virtualEndpointVolume.Get(), g_percent, &status));
-  // Endpoint volumes, master level (recording).
-  TAVIN_PAIR("GetMicRecordVolume", "volume: endpoint (recording)", GetMicRecordVolume(&status),
-             EndpointMasterGet(card.micEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMicRecordVolume", "volume: endpoint (recording)",
-             SetMicRecordVolume(g_percent, &status),
-             EndpointMasterSet(card.micEndpointVolume.Get(), g_percent, 0, &status));
-  TAVIN_PAIR("GetLineRecordVolume", "volume: endpoint (recording)", GetLineRecordVolume(&status),
-             EndpointMasterGet(card.lineEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetLineRecordVolume", "volume: endpoint (recording)",
-             SetLineRecordVolume(g_percent, &status),
-             EndpointMasterSet(card.lineEndpointVolume.Get(), g_percent, 1, &status));
-  // Part levels (monitors).
-  TAVIN_PAIR("GetLinePlayBack", "volume: part level (monitor)", GetLinePlayBack(&status),
-             PartGet(card.lineMonitorLevel.Get(), &status));
-  TAVIN_PAIR("SetLinePlayBack", "volume: part level (monitor)", SetLinePlayBack(g_percent, &status),
-             PartSet(card.lineMonitorLevel.Get(), g_percent, S_OK, &status));
-  TAVIN_PAIR("GetMicPlayBack", "volume: part level (monitor)", GetMicPlayBack(&status),
-             PartGet(card.micMonitorLevel.Get(), &status));
-  TAVIN_PAIR("SetMicPlayBack", "volume: part level (monitor)", SetMicPlayBack(g_percent, &status),
-             PartSet(card.micMonitorLevel.Get(), g_percent, kInvalidFunction, &status));
-  // Endpoint mutes.
-  TAVIN_PAIR("GetMasterMute", "switch: endpoint mute", GetMasterMute(&status),
-             MuteGet(card.masterEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetMasterMute", "switch: endpoint mute", SetMasterMute(0, &status),
-             EndpointMuteSet(card.masterEndpointVolume.Get(), 0 & 0xFF, &status));
-  TAVIN_PAIR("GetVirtualMute", "switch: endpoint mute", GetVirtualMute(&status),
-             MuteGet(card.virtualEndpointVolume.Get(), &status));
-  TAVIN_PAIR("SetVirtualMute", "switch: endpoint mute", SetVirtualMute(0, &status),
-             EndpointMuteSet(card.virtualEndpointVolume.Get(), 0, &status));
-  // Part mutes.
-  TAVIN_PAIR("GetLinePlayBackMute", "switch: part mute", GetLinePlayBackMute(&status),
-             MuteGet(card.lineMonitorMute.Get(), &status));
-  TAVIN_PAIR("SetLinePlayBackMute", "switch: part mute", SetLinePlayBackMute(0, &status),
-             PartMuteSet(card.lineMonitorMute.Get(), 0, S_OK, &status));
-  TAVIN_PAIR("GetMicPlayBackMute", "switch: part mute", GetMicPlayBackMute(&status),
-             MuteGet(card.micMonitorMute.Get(), &status));
-  TAVIN_PAIR("SetMicPlayBackMute", "switch: part mute", SetMicPlayBackMute(1, &status),
-             PartMuteSet(card.micMonitorMute.Get(), 1, kInvalidFunction, &status));
-  // Switches.
-  TAVIN_PAIR("GetMicBoost", "switch: boost switch", GetMicBoost(&status),
-             SwitchGet(card.micBoostSwitch, &status));
-  TAVIN_PAIR("SetMicBoost", "switch: boost switch", SetMicBoost(1, &status),
-             SwitchSet(card.micBoostSwitch, 1, &status));
-  TAVIN_PAIR("GetNoMonitor", "switch: line switch", GetNoMonitor(&status),
-             SwitchGet(*card.lineNoMonitorSwitch.Get(), &status));
-  TAVIN_PAIR("SetNoMonitor", "switch: line switch", SetNoMonitor(0, &status),
-             SwitchSet(*card.lineNoMonitorSwitch.Get(), 0, &status));
-  // Tone.
-  TAVIN_PAIR("GetBass", "tone", GetBass(&d0, &status),
-             ToneGet(card.bassControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetBass", "tone", SetBass(g_tone, &status),
-             ToneSet(card.bassControl.Get(), g_tone, &status));
-  TAVIN_PAIR("GetTreble", "tone", GetTreble(&d0, &status),
-             ToneGet(card.trebleControl.Get(), &d0, &status));
-  TAVIN_PAIR("SetTreble", "tone", SetTreble(g_tone, &status),
-             ToneSet(card.trebleControl.Get(), g_tone, &status));
-  TAVIN_PAIR("GetMidRange", "tone", GetMidRange(&d0, &status),
-             (ToneGet(card.midrangeControl.Get(), &d0, &status), 1));
-  TAVIN_PAIR("SetMidRange", "tone", SetMidRange(g_tone, &status),
-             (ToneSet(card.midrangeControl.Get(), g_tone, &status), 1));
-  TAVIN_PAIR("GetEQRange", "tone", GetEQRange(&d0, &d1, &d2),
-             ToneRange(card.bassControl.Get(), &d0, &d1, &d2));
-  // Boost level (the USB microphone's).
-  TAVIN_PAIR("GetMicSliderBoost", "boost level", GetMicSliderBoost(&status),
-             BoostLevelGet(card.micBoostLevel.Get(), &status));
-  TAVIN_PAIR("GetMicSliderDetails", "boost level", GetMicSliderDetails(&status, &i0, &i1, &i2),
-             BoostDetails(card.micBoostLevel.Get(), &status, &i0, &i1, &i2));
-  TAVIN_PAIR("SetMicSliderBoost", "boost level", SetMicSliderBoost(g_boostLevel, &status),
-             BoostLevelSet(card.micBoostLevel.Get(), g_boostLevel, &status));
+  TAVINSOUND_ACCESSORS(TAVIN_BENCH_ROW)
 
   // Every accessor of the table has its pair; one without would go unmeasured.
   for (const tavinsupport::Accessor& accessor : tavinsupport::AllAccessors()) {
@@ -603,6 +659,8 @@ int CheckBareSides() {
   return failed;
 }
 
+#undef TAVIN_BENCH_ROW
+#undef TAVIN_DIRECT
 #undef TAVIN_PAIR
 #undef TAVIN_OUTCOME
 #undef TAVIN_CALL_LOCALS
