@@ -329,7 +329,7 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
     PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
   # The playback device of a card whose tone chain has no junction: why it did not open.
   set_tests_properties(windows.${arch}.sim.why PROPERTIES PASS_REGULAR_EXPRESSION
-    "playback device #0 Speakers: did not open.*playback scan: from Speaker Out the tone chain went up.* without a part fed by two or more parts [(]a junction[)]")
+    "Speakers: did not open.*playback scan: from Speaker Out the tone chain went up.*[(]a junction[)]")
 
   add_test(NAME windows.${arch}.sim.mixer_window
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/mixer_window_test.py

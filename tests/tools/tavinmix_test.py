@@ -980,7 +980,8 @@ VIEW_REASON_CASES = [
     # card, device options, the row (a control, or a device's role), the topology command that
     # opens that role (None: topology opens that endpoint in another role), the reason's words
     ("plain-chain-no-junction.json", "", "playback", "topology",
-     r"reached Line In, which nothing feeds, without a part fed by two or more parts \(a junction\)"),
+     r"reached Line In, which nothing feeds, without a part fed by two or more parts "
+     r"\(a junction\)"),
     ("no-mic-connector.json", "", "mic-boost", "topology recording",
      r'microphone scan: no connector of Capture Adapter is named like "mic"'),
     ("monitor-no-level-then-next-branch.json", "", "mic-monitor", "topology",
@@ -1003,10 +1004,12 @@ def reasons_text(item):
 
 def group_view_reasons(mix):
     for card, devices, row, topology, words in VIEW_REASON_CASES:
-        card = ["--card", str(Path(__file__).resolve().parents[1] / "cards" / card), *devices.split()]
+        card = ["--card", str(Path(__file__).resolve().parents[1] / "cards" / card),
+                *devices.split()]
         device = row in DEVICE_ROWS
         # Text: the reason is indented under its row, right after it.
-        shown = DEVICE_ROWS[row] + r" +#\d.* \(did not open\)" if device else row + r" +- .*no control"
+        shown = (DEVICE_ROWS[row] + r" +#\d.* \(did not open\)" if device
+                 else row + r" +- .*no control")
         r = mix.run(*card, "mixer")
         mix.expect(r, 0, rx(rf"^  {shown}\n(    .*\n)*    .*{words}"), "")
         # JSON: a reasons field after the fields there were, on that object alone.

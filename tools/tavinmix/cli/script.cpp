@@ -241,7 +241,9 @@ int RunMixer(const Options& options) {
     json.BeginObject();
     json.Key("devices").BeginObject();
     for (Role role : kRoles) {
-      json.Key(role == Role::Playback ? "playback" : role == Role::Microphone ? "microphone" : "line");
+      json.Key(role == Role::Playback     ? "playback"
+               : role == Role::Microphone ? "microphone"
+                                          : "line");
       const auto found = reasons.find(role);
       WriteDeviceJson(json, devices.roles[static_cast<std::size_t>(role)],
                       found == reasons.end() ? std::vector<std::string>{} : found->second);
