@@ -1003,9 +1003,9 @@ def reasons_text(item):
 
 
 def group_view_reasons(mix):
+    cards = Path(__file__).resolve().parents[1] / "cards"
     for card, devices, row, topology, words in VIEW_REASON_CASES:
-        card = ["--card", str(Path(__file__).resolve().parents[1] / "cards" / card),
-                *devices.split()]
+        card = ["--card", str(cards / card), *devices.split()]
         device = row in DEVICE_ROWS
         # Text: the reason is indented under its row, right after it.
         shown = (DEVICE_ROWS[row] + r" +#\d.* \(did not open\)" if device
@@ -1036,6 +1036,11 @@ def group_view_reasons(mix):
             item = (document["endpoint"] if device else
                     next(c for c in document["controls"] if c["control"] == row))
             mix.f.check(re.search(words, reasons_text(item)), f"{r}: {row}: {item}")
+
+    # The topology lists the controls with the same reason once, together.
+    r = mix.run("--card", str(cards / "no-mic-connector.json"), "topology", "recording")
+    mix.expect(r, 0, rx(r"^Why\n  mic-boost, mic-boost-level: no control\n    microphone scan: "
+                        r"no connector [^\n]*\n\Z"), "")
 
     # The reference card: every device opens, and the boost level it does not keep (the switch
     # was found) is the library's choice, not a stop: no reason anywhere, the output as before.

@@ -529,6 +529,21 @@ std::optional<std::vector<Reason>> ExplainRecordedOpen(const Devices& devices,
   return ExplainOpen(*calls, *card, devices, mixer, only);
 }
 
+std::vector<Reason> MergeAlike(const std::vector<Reason>& reasons) {
+  std::vector<Reason> merged;
+  for (const Reason& reason : reasons) {
+    const auto alike = std::find_if(merged.begin(), merged.end(), [&](const Reason& m) {
+      return m.state == reason.state && m.lines == reason.lines;
+    });
+    if (alike == merged.end()) {
+      merged.push_back(reason);
+    } else {
+      alike->subject += ", " + reason.subject;
+    }
+  }
+  return merged;
+}
+
 std::string RenderReasons(const std::vector<Reason>& reasons) {
   std::string text;
   for (const Reason& reason : reasons) {

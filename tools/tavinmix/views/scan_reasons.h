@@ -38,6 +38,10 @@ std::optional<std::vector<Reason>> ExplainRecordedOpen(const Devices& devices,
                                                        const std::vector<MixerRow>& mixer,
                                                        std::optional<Control> only = {});
 
+// The reasons with the same state and lines as one, their subjects joined ("mic-boost,
+// mic-boost-level"), for a view that lists them apart from their rows.
+std::vector<Reason> MergeAlike(const std::vector<Reason>& reasons);
+
 // The reasons as text: the subject and state on one line, each reason indented below it.
 std::string RenderReasons(const std::vector<Reason>& reasons);
 

@@ -46,7 +46,7 @@ std::string RenderDot(const TopologyView& view) {
                       DisplayName(endpoint.name) + ": filled boxes hold the library's controls";
   // Why the endpoint did not open and controls were not found, below the title.
   if (!view.reasons.empty()) {
-    std::string reasons = RenderReasons(view.reasons);
+    std::string reasons = RenderReasons(MergeAlike(view.reasons));
     reasons.pop_back();  // its last newline
     label += "\n" + reasons;
   }

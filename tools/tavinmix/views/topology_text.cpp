@@ -68,7 +68,7 @@ std::string RenderText(const TopologyView& view, const std::string& open) {
   std::string why;
   if (!view.reasons.empty()) {
     why = "\nWhy\n";
-    const std::string reasons = RenderReasons(view.reasons);
+    const std::string reasons = RenderReasons(MergeAlike(view.reasons));
     for (std::size_t at = 0; at < reasons.size();) {
       const std::size_t end = reasons.find('\n', at) + 1;
       why += "  " + reasons.substr(at, end - at);
