@@ -235,6 +235,9 @@ endfunction()
 #   windows.<arch>.sim.events           devices that come and go and a listing thread beside
 #                                       events, through the COM runtime (tests/windows/sim_events.c)
 #   windows.<arch>.sim.tavinmix_mixer   tavinmix.exe --card FILE mixer shows the whole mixer
+#   windows.<arch>.sim.why              tavinmix.exe --card FILE why on a card with no junction:
+#                                       the reason, read from tavinsim.dll's record of the
+#                                       library's calls, names the missing junction
 #   windows.<arch>.sim.capture          tavinmix.exe capture of every card of the project (cards/,
 #                                       tests/cards/, tests/tools/cards/) in one Wine session:
 #                                       the same card files, messages and exit codes as the
@@ -273,6 +276,7 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
   # name|card for TAVINSIM_CARD or ""|program|arguments...
   set(cards_dir ${PROJECT_SOURCE_DIR}/tests/cards)
   _tavin_wine_path(mixer_card ${cards_dir}/desktop-hda-agc.json)
+  _tavin_wine_path(why_card ${cards_dir}/plain-chain-no-junction.json)
   set(refused ${PROJECT_SOURCE_DIR}/tests/windows/cards/refused-endpoint-without-name.json)
   set(hosts
     # The sweep, one test per result injected (each about twenty seconds under Wine).
@@ -286,6 +290,7 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
     "server.missing_card|${CMAKE_BINARY_DIR}/no-such-card.json|${bin}/sim_server.exe|refused-card"
     "events||${bin}/sim_events.exe"
     "tavinmix_mixer||${bin}/tavinmix.exe|--card|${mixer_card}|mixer"
+    "why||${bin}/tavinmix.exe|--card|${why_card}|why"
     # The benchmarks' bare sides make the platform calls of their exports here too.
     "bench_bare_side||${bin}/tavin_bench.exe|--check-bare-side")
   foreach(card IN LISTS TAVIN_SESSION_CARDS)
@@ -322,6 +327,9 @@ function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_li
   # The whole mixer of the card: the tone controls (only the topology gives them) among them.
   set_tests_properties(windows.${arch}.sim.tavinmix_mixer PROPERTIES
     PASS_REGULAR_EXPRESSION "master +25 %.*bass +[+]2 dB +ok.*treble +-3 dB +ok.*midrange +[+]1 dB")
+  # The playback device of a card whose tone chain has no junction: why it did not open.
+  set_tests_properties(windows.${arch}.sim.why PROPERTIES PASS_REGULAR_EXPRESSION
+    "Speakers: did not open.*playback scan: from Speaker Out the tone chain went up.*[(]a junction[)]")
 
   add_test(NAME windows.${arch}.sim.mixer_window
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/mixer_window_test.py

@@ -973,9 +973,91 @@ def group_why(mix):
                     and "junction" in reasons[0]["lines"][0], f"why --json: {reasons}")
 
 
+# The same reasons beside their rows in mixer and topology, as text and JSON: a device that did
+# not open (no junction), a control whose connector is missing, one whose walk found no part
+# named for it, one on whose matching parts the control is missing.
+VIEW_REASON_CASES = [
+    # card, device options, the row (a control, or a device's role), the topology command that
+    # opens that role (None: topology opens that endpoint in another role), the reason's words
+    ("plain-chain-no-junction.json", "", "playback", "topology",
+     r"reached Line In, which nothing feeds, without a part fed by two or more parts "
+     r"\(a junction\)"),
+    ("no-mic-connector.json", "", "mic-boost", "topology recording",
+     r'microphone scan: no connector of Capture Adapter is named like "mic"'),
+    ("monitor-no-level-then-next-branch.json", "", "mic-monitor", "topology",
+     r'none of the branches into Sum \(Input 1 Mute and Input 2 Mute\) leads up to a part named '
+     r'like "mic" or "pin"'),
+    ("desktop-hda-loudness.json", "", "midrange", "topology",
+     r"no part on the tone chain from Speaker Out up to the junction Sum has a mid-range control"),
+    ("desktop-hda-loudness.json", "", "no-monitor", "topology recording Rear",
+     r'line scan: no connector of Desktop HD Audio Adapter is named like "line"'),
+    ("line-switch-on-first-part.json", "--line Microphone", "no-monitor", None,
+     r"line switch: the second part below Line In, Line Volume, has no automatic gain control"),
+]
+DEVICE_ROWS = {"playback": "playback device", "microphone": "microphone", "line": "line input"}
+CONTROL_ORDER = ["control", "kind", "unit", "status", "value", "db", "range"]
+
+
+def reasons_text(item):
+    return "\n".join(item.get("reasons", []))
+
+
+def group_view_reasons(mix):
+    cards = Path(__file__).resolve().parents[1] / "cards"
+    for card, devices, row, topology, words in VIEW_REASON_CASES:
+        card = ["--card", str(cards / card), *devices.split()]
+        device = row in DEVICE_ROWS
+        # Text: the reason is indented under its row, right after it.
+        shown = (DEVICE_ROWS[row] + r" +#\d.* \(did not open\)" if device
+                 else row + r" +- .*no control")
+        r = mix.run(*card, "mixer")
+        mix.expect(r, 0, rx(rf"^  {shown}\n(    .*\n)*    .*{words}"), "")
+        # JSON: a reasons field after the fields there were, on that object alone.
+        r = mix.run(*card, "mixer", "--json")
+        if mix.expect(r, 0, None, ""):
+            document = r.json()
+            if device:
+                item = document["devices"][row]
+                mix.f.check(list(item)[-2:] == ["opened", "reasons"], f"{r}: {item}")
+            else:
+                item = next(c for c in document["controls"] if c["control"] == row)
+                mix.f.check(list(item) == CONTROL_ORDER + ["reasons"], f"{r}: {item}")
+            mix.f.check(re.search(words, reasons_text(item)), f"{r}: {row}: {item}")
+            found = [c for c in document["controls"] if c["status"] == "ok"]
+            mix.f.check(found and all(list(c) == CONTROL_ORDER for c in found),
+                        f"{r}: a control found has other fields: {found}")
+        if topology is None:
+            continue
+        r = mix.run(*card, *topology.split())
+        mix.expect(r, 0, rx(r"^Controls not found: .*\n\nWhy\n(  .*\n)*    .*" + words), "")
+        r = mix.run(*card, *topology.split(), "--json")
+        if mix.expect(r, 0, None, ""):
+            document = r.json()
+            item = (document["endpoint"] if device else
+                    next(c for c in document["controls"] if c["control"] == row))
+            mix.f.check(re.search(words, reasons_text(item)), f"{r}: {row}: {item}")
+
+    # The topology lists the controls with the same reason once, together.
+    r = mix.run("--card", str(cards / "no-mic-connector.json"), "topology", "recording")
+    mix.expect(r, 0, rx(r"^Why\n  mic-boost, mic-boost-level: no control\n    microphone scan: "
+                        r"no connector [^\n]*\n\Z"), "")
+
+    # The reference card: every device opens, and the boost level it does not keep (the switch
+    # was found) is the library's choice, not a stop: no reason anywhere, the output as before.
+    for args in (["mixer"], ["topology"], ["topology", "recording"]):
+        r = mix.run(*args)
+        mix.expect(r, 0, None, "")
+        shown = r"^    " if args == ["mixer"] else r"^Why$"  # the tree indents its own lines
+        mix.f.check(not re.search(shown, r.out, re.M), f"{r}: a reason shown:\n{r.out}")
+        r = mix.run(*args, "--json")
+        mix.expect(r, 0, None, "")
+        mix.f.check('"reasons"' not in r.out, f"{r}: a reasons field: {r.out}")
+
+
 GROUPS = {
     "first_card": group_first_card,
     "why": group_why,
+    "view_reasons": group_view_reasons,
     "list": group_list,
     "demo": group_demo,
     "set": group_set,

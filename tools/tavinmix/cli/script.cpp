@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "mixer/adjust.h"
@@ -118,7 +119,8 @@ void PrintControl(const Options& options, const MixerRow& row) {
   }
 }
 
-void WriteDeviceJson(JsonWriter& json, const DeviceState& device) {
+void WriteDeviceJson(JsonWriter& json, const DeviceState& device,
+                     const std::vector<std::string>& reasons = {}) {
   if (!device.endpoint) {
     json.Null();
     return;
@@ -129,7 +131,28 @@ void WriteDeviceJson(JsonWriter& json, const DeviceState& device) {
   json.Key("identifier").String(device.endpoint->identifier);
   json.Key("named").Bool(device.named);
   json.Key("opened").Bool(device.opened);
+  if (!reasons.empty()) {
+    json.Key("reasons").BeginArray();
+    for (const auto& reason : reasons) json.String(reason);
+    json.EndArray();
+  }
   json.EndObject();
+}
+
+// The reasons of the open beside what they explain: a device's by its role, a control's on its
+// row. The library's choice of one boost of two is no stop, and the mixer shows it as before.
+std::map<Role, std::vector<std::string>> AttachReasons(const Devices& devices, Mixer& mixer) {
+  std::map<Role, std::vector<std::string>> byDevice;
+  const auto reasons = ExplainRecordedOpen(devices, mixer);
+  if (!reasons) return byDevice;
+  for (const Reason& reason : *reasons) {
+    if (reason.choice) continue;
+    if (reason.device) byDevice[*reason.device] = reason.lines;
+    for (MixerRow& row : mixer) {
+      if (reason.control == row.control) row.reasons = reason.lines;
+    }
+  }
+  return byDevice;
 }
 
 // Loads the card, opens the devices, runs `body` on them, closes, and keeps the card where
@@ -181,7 +204,8 @@ int RunSet(const Options& options) {
     const SetOutcome outcome = ApplyRequest(options.control, options.request);
     const MixerRow row{
         options.control, outcome.reading,
-        outcome.reading.status == TAVIN_STATUS_OK ? ControlRange(options.control) : std::nullopt};
+        outcome.reading.status == TAVIN_STATUS_OK ? ControlRange(options.control) : std::nullopt,
+        {}};
     if (outcome.ok) {
       PrintControl(options, row);
       return 0;
@@ -201,26 +225,29 @@ int RunSet(const Options& options) {
 
 int RunMixer(const Options& options) {
   return WithDevices(options, false, [&](const Devices& devices) {
-    const Mixer mixer = ReadMixer();
+    Mixer mixer = ReadMixer();
+    const auto reasons = AttachReasons(devices, mixer);
     // A device that went away while the mixer was read: its controls say "failed", and one
     // line says why.
     const std::optional<std::string> gone = OpenDeviceGone(devices);
     if (gone) Error(*gone);
     const int code = gone ? 1 : 0;
     if (!options.json) {
-      std::printf("Devices\n%s\nMixer\n%s", RenderDevices(devices).c_str(),
+      std::printf("Devices\n%s\nMixer\n%s", RenderDevices(devices, reasons).c_str(),
                   RenderMixer(mixer, {}, true).c_str());
       return code;
     }
     JsonWriter json;
     json.BeginObject();
     json.Key("devices").BeginObject();
-    json.Key("playback");
-    WriteDeviceJson(json, devices.roles[0]);
-    json.Key("microphone");
-    WriteDeviceJson(json, devices.roles[1]);
-    json.Key("line");
-    WriteDeviceJson(json, devices.roles[2]);
+    for (Role role : kRoles) {
+      json.Key(role == Role::Playback     ? "playback"
+               : role == Role::Microphone ? "microphone"
+                                          : "line");
+      const auto found = reasons.find(role);
+      WriteDeviceJson(json, devices.roles[static_cast<std::size_t>(role)],
+                      found == reasons.end() ? std::vector<std::string>{} : found->second);
+    }
     json.Key("virtual");
     WriteDeviceJson(json, devices.virtualDevice);
     json.EndObject();
@@ -235,14 +262,13 @@ int RunMixer(const Options& options) {
 
 int RunWhy(const Options& options) {
   return WithDevices(options, false, [&](const Devices& devices) {
-    const auto calls = CallRecord();
-    const auto card = CardText();
-    if (!calls || !card) {
+    const auto explained = ExplainRecordedOpen(devices, ReadMixer(), options.whyControl);
+    if (!explained) {
       Error("why reads the simulator's record of the library's calls, which this simulator "
             "does not keep");
       return 1;
     }
-    const auto reasons = ExplainOpen(*calls, *card, devices, ReadMixer(), options.whyControl);
+    const std::vector<Reason>& reasons = *explained;
     if (options.json) {
       JsonWriter json;
       json.BeginObject();

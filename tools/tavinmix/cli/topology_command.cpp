@@ -17,7 +17,10 @@
 #include "mixer/devices.h"
 #include "mixer/endpoints.h"
 #include "state/card_state.h"
+#include "state/simulator.h"
 #include "text/text.h"
+#include "views/mixer_view.h"
+#include "views/scan_reasons.h"
 #include "views/topology_view.h"
 
 namespace tavinmix {
@@ -43,6 +46,24 @@ const Endpoint* ChooseEndpoint(const Options& options, const EndpointLists& list
       FindEndpoint(lists.Of(playback), options.endpointText.value_or("default"), playback);
   error = choice.error;
   return choice.endpoint;
+}
+
+// Why the endpoint did not open and why each control of its role was not found, from the
+// record of the open above; none where the simulator keeps no record. The library's choice of
+// one boost of two is no stop: the summary of the controls says it already.
+std::vector<Reason> OpenReasons(Role role, const Endpoint& listed, int opened,
+                                const std::vector<SlotFinding>& findings) {
+  Devices devices;
+  DeviceState& device = devices.roles[static_cast<std::size_t>(role)];
+  device.endpoint = &listed;
+  device.named = true;
+  device.opened = opened == 0;  // the one role opened: any failure is its own
+  devices.openResult = opened;
+  std::vector<MixerRow> rows;
+  for (const auto& f : findings) rows.push_back({f.control, {f.status, 0}, std::nullopt, {}});
+  std::vector<Reason> reasons = ExplainRecordedOpen(devices, rows).value_or(std::vector<Reason>{});
+  std::erase_if(reasons, [](const Reason& r) { return r.choice; });
+  return reasons;
 }
 
 }  // namespace
@@ -75,13 +96,17 @@ int RunTopology(const Options& options) {
                                                : Role::Line;
   std::array<std::string, 3> texts;
   texts[static_cast<std::size_t>(role)] = listed->identifier;
+  RecordCalls(true);  // what the scan does, for the reasons a control is not found
   const int opened = OpenSoundCard(texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
+  RecordCalls(false);
   std::vector<Control> controls;
   for (const auto& info : AllControls()) {
     if (info.role == role) controls.push_back(info.control);
   }
   const std::vector<SlotFinding> findings = ProbeSlots(controls);
   (void)CloseSoundCard(0);  // always 0
+
+  const std::vector<Reason> reasons = OpenReasons(role, *listed, opened, findings);
 
   Marks marks;
   for (const auto& f : findings) {
@@ -91,7 +116,7 @@ int RunTopology(const Options& options) {
   tree.Endpoint(*endpoint, role == Role::Playback);
   if (role != Role::Playback) tree.Connectors();
 
-  const TopologyView view{graph, *endpoint, *listed, role, opened, tree, marks, findings};
+  const TopologyView view{graph, *endpoint, *listed, role, opened, tree, marks, findings, reasons};
   if (options.dot) {
     std::fputs(RenderDot(view).c_str(), stdout);
   } else if (options.json) {

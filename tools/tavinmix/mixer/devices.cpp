@@ -143,9 +143,10 @@ void CloseDevices() {
   (void)CloseVirtual_1();
 }
 
-std::string RenderDevices(const Devices& devices) {
+std::string RenderDevices(const Devices& devices,
+                          const std::map<Role, std::vector<std::string>>& notes) {
   Table table;
-  auto row = [&table](Role role, const DeviceState& device) {
+  auto row = [&table, &notes](Role role, const DeviceState& device) {
     std::string text = "(none)";
     if (device.endpoint) {
       text = Describe(*device.endpoint);
@@ -153,6 +154,9 @@ std::string RenderDevices(const Devices& devices) {
       if (!device.opened) text += " (did not open)";
     }
     table.Row({std::string(RoleName(role)), text});
+    if (const auto found = notes.find(role); found != notes.end()) {
+      for (const auto& note : found->second) table.Note(note);
+    }
   };
   for (Role role : kRoles) row(role, devices.roles[Slot(role)]);
   if (devices.virtualDevice.endpoint) row(Role::Virtual, devices.virtualDevice);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mixer/controls.h"
 #include "mixer/endpoints.h"
@@ -53,8 +55,10 @@ std::optional<Devices> OpenDevices(const EndpointLists& lists, const DeviceTexts
 void CloseDevices();
 
 // The devices chosen for each role, as an aligned "Devices" section: "#0 Speakers", "(none)",
-// and "(did not open)" after one that the library could not open.
-std::string RenderDevices(const Devices& devices);
+// and "(did not open)" after one that the library could not open, with the lines `notes`
+// holds for its role below it.
+std::string RenderDevices(const Devices& devices,
+                          const std::map<Role, std::vector<std::string>>& notes = {});
 
 // The three names GetDeviceNames reports, as an aligned "Devices" section.
 std::string RenderDeviceNames();

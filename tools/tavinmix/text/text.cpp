@@ -120,7 +120,8 @@ std::string Table::Render() const {
     }
   }
   std::string out;
-  for (const auto& row : rows_) {
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const auto& row = rows_[r];
     std::string line = indent_;
     for (std::size_t i = 0; i < row.size(); ++i) {
       line += row[i];
@@ -129,6 +130,7 @@ std::string Table::Render() const {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
     out += '\n';
+    for (const auto& note : notes_[r]) out += indent_ + "  " + note + "\n";
   }
   return out;
 }

@@ -39,12 +39,18 @@ std::string LowerAscii(std::string_view text);
 class Table {
  public:
   explicit Table(std::string indent = "  ") : indent_(std::move(indent)) {}
-  void Row(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+  void Row(std::vector<std::string> cells) {
+    rows_.push_back(std::move(cells));
+    notes_.emplace_back();
+  }
+  // A line below the last row, indented under it and outside the columns.
+  void Note(std::string line) { notes_.back().push_back(std::move(line)); }
   std::string Render() const;
 
  private:
   std::string indent_;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<std::vector<std::string>> notes_;  // by row
 };
 
 }  // namespace tavinmix

@@ -29,7 +29,7 @@ std::string VolumeDbCell(const MixerRow& row) {
 MixerRow ReadRow(Control control) {
   const Reading reading = ReadControl(control);
   return {control, reading,
-          reading.status == TAVIN_STATUS_OK ? ControlRange(control) : std::nullopt};
+          reading.status == TAVIN_STATUS_OK ? ControlRange(control) : std::nullopt, {}};
 }
 
 Mixer ReadMixer() {
@@ -68,6 +68,7 @@ std::string RenderMixer(const Mixer& mixer, const Comparison& comparison, bool v
     cells.push_back(StatusName(row.reading.status));
     cells.push_back(ranges ? RangeCell(row) : note);
     table.Row(std::move(cells));
+    for (const auto& reason : row.reasons) table.Note(reason);
   }
   return table.Render();
 }
@@ -117,6 +118,11 @@ void WriteControlJson(JsonWriter& json, const MixerRow& row) {
     json.EndObject();
   } else {
     json.Null();
+  }
+  if (!row.reasons.empty()) {
+    json.Key("reasons").BeginArray();
+    for (const auto& reason : row.reasons) json.String(reason);
+    json.EndArray();
   }
   json.EndObject();
 }

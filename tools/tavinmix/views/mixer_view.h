@@ -15,6 +15,7 @@ struct MixerRow {
   Control control;
   Reading reading;
   std::optional<Range> range;  // where the control reads and its range is known (ControlRange)
+  std::vector<std::string> reasons;  // why it was not found, where that is known
 };
 
 using Mixer = std::vector<MixerRow>;
@@ -34,14 +35,15 @@ struct Comparison {
 // The mixer as an aligned table with a header row, with the tone and boost ranges (the first
 // time a host shows the mixer) or with `comparison`'s note on rows whose value or status
 // differs from the other reading. `volumeDb` adds the column of each volume's level below the
-// top of its range.
+// top of its range. A row's reasons are lines below it.
 std::string RenderMixer(const Mixer& mixer, const Comparison& comparison = {},
                         bool volumeDb = false);
 
 // "75 %" for an ok reading, "-" otherwise.
 std::string ReadingText(Control control, const Reading& reading);
 
-// One control as a JSON object: control, kind, unit, status, value, db, range.
+// One control as a JSON object: control, kind, unit, status, value, db, range, and reasons
+// where the row has them.
 void WriteControlJson(JsonWriter& json, const MixerRow& row);
 
 }  // namespace tavinmix

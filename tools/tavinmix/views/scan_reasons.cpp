@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mixer/endpoints.h"
+#include "state/simulator.h"
 #include "views/mixer_view.h"
 
 namespace tavinmix {
@@ -465,13 +466,14 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
     if (deviceShown) {
       if (deviceLines.empty()) deviceLines.push_back("the scan stopped where a call failed");
       reasons.push_back({std::string(RoleName(role.role)) + " " + Describe(*device.endpoint),
-                         "did not open", deviceLines});
+                         "did not open", deviceLines, role.role, std::nullopt, false});
     }
     for (const MixerRow& row : mixer) {
       const ControlInfo& info = Info(row.control);
       if (info.role != role.role || row.reading.status != TAVIN_STATUS_NO_CONTROL) continue;
       if (only && *only != row.control) continue;
       std::vector<std::string> lines;
+      bool choice = false;
       if (!opening.empty()) {
         lines.push_back(opening);
       } else if (IsEndpointVolume(row.control)) {
@@ -495,6 +497,7 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
                  r.control != row.control && r.reading.status == TAVIN_STATUS_OK;
         });
         if (other) {
+          choice = true;
           lines.push_back(std::string("the microphone scan found a boost ") +
                           (row.control == Control::MicBoost ? "level" : "switch") +
                           " and keeps one of the two, never both");
@@ -511,10 +514,34 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
           line = "the " + std::string(RoleName(role.role)) + " did not open (above)";
         }
       }
-      reasons.push_back({std::string(info.name), "no control", lines});
+      reasons.push_back({std::string(info.name), "no control", lines, {}, row.control, choice});
     }
   }
   return reasons;
+}
+
+std::optional<std::vector<Reason>> ExplainRecordedOpen(const Devices& devices,
+                                                       const std::vector<MixerRow>& mixer,
+                                                       std::optional<Control> only) {
+  const auto calls = CallRecord();
+  const auto card = CardText();
+  if (!calls || !card) return std::nullopt;
+  return ExplainOpen(*calls, *card, devices, mixer, only);
+}
+
+std::vector<Reason> MergeAlike(const std::vector<Reason>& reasons) {
+  std::vector<Reason> merged;
+  for (const Reason& reason : reasons) {
+    const auto alike = std::find_if(merged.begin(), merged.end(), [&](const Reason& m) {
+      return m.state == reason.state && m.lines == reason.lines;
+    });
+    if (alike == merged.end()) {
+      merged.push_back(reason);
+    } else {
+      alike->subject += ", " + reason.subject;
+    }
+  }
+  return merged;
 }
 
 std::string RenderReasons(const std::vector<Reason>& reasons) {

@@ -1,6 +1,6 @@
 // The topology as a Graphviz graph: the endpoint, every part the walk showed with its
 // controls, the links between them, and the endpoint's connection; the parts that hold the
-// library's controls filled.
+// library's controls filled, and the reasons for the controls not found below the title.
 #include "views/topology_view.h"
 
 namespace tavinmix {
@@ -42,10 +42,15 @@ std::string RenderDot(const TopologyView& view) {
   const bool capture = view.role != Role::Playback;
   const EndpointModel& endpoint = view.endpoint;
   std::string out = "digraph topology {\n  rankdir=LR;\n";
-  out += "  label=" +
-         DotQuote(std::string(capture ? "Recording" : "Playback") + " topology of " +
-                  DisplayName(endpoint.name) + ": filled boxes hold the library's controls") +
-         ";\n";
+  std::string label = std::string(capture ? "Recording" : "Playback") + " topology of " +
+                      DisplayName(endpoint.name) + ": filled boxes hold the library's controls";
+  // Why the endpoint did not open and controls were not found, below the title.
+  if (!view.reasons.empty()) {
+    std::string reasons = RenderReasons(MergeAlike(view.reasons));
+    reasons.pop_back();  // its last newline
+    label += "\n" + reasons;
+  }
+  out += "  label=" + DotQuote(label) + ";\n";
   out += "  graph [fontname=\"sans-serif\", fontsize=11];\n";
   out += "  node [shape=box, fontname=\"sans-serif\", fontsize=10];\n";
   out += "  edge [fontname=\"sans-serif\", fontsize=9];\n";

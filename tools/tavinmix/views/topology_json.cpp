@@ -1,6 +1,7 @@
 // The topology as one JSON document: the endpoint and how it was opened, every part the walk
 // showed with its controls and the library's controls it holds, the links between them, the
-// endpoint's connection, and where each control was found.
+// endpoint's connection, and where each control was found; the reasons beside the endpoint that
+// did not open and each control not found.
 #include "text/json_writer.h"
 #include "views/topology_view.h"
 
@@ -101,6 +102,18 @@ void WriteLinks(JsonWriter& json, const TopologyView& view) {
   }
 }
 
+// The lines of the reason for the device (no control) or for `control`, if there is one.
+void WriteReasons(JsonWriter& json, const std::vector<Reason>& reasons,
+                  std::optional<Control> control) {
+  for (const Reason& reason : reasons) {
+    if (reason.control != control || (!control && !reason.device)) continue;
+    json.Key("reasons").BeginArray();
+    for (const auto& line : reason.lines) json.String(line);
+    json.EndArray();
+    return;
+  }
+}
+
 }  // namespace
 
 std::string RenderJson(const TopologyView& view) {
@@ -111,6 +124,7 @@ std::string RenderJson(const TopologyView& view) {
   json.Key("index").Integer(view.listed.index.value_or(-1));
   json.Key("name").String(view.listed.name);
   json.Key("identifier").String(view.endpoint.id);
+  WriteReasons(json, view.reasons, std::nullopt);
   json.EndObject();
   json.Key("openedAs").String(view.role == Role::Playback     ? "playback"
                               : view.role == Role::Microphone ? "microphone"
@@ -130,6 +144,7 @@ std::string RenderJson(const TopologyView& view) {
     } else {
       json.Null();
     }
+    WriteReasons(json, view.reasons, f.control);
     json.EndObject();
   }
   json.EndArray();

@@ -1,5 +1,6 @@
 // The topology as text: a header saying which endpoint and how it was opened, the tree, and
-// the summary of the controls the opening left empty and of those the tree cannot place.
+// the summary of the controls the opening left empty and of those the tree cannot place, and
+// why the endpoint did not open and those controls were not found.
 #include <tavinsound.h>
 
 #include "mixer/devices.h"
@@ -64,7 +65,17 @@ std::string RenderText(const TopologyView& view, const std::string& open) {
                       "towards the endpoint).\n\n";
   std::set<std::string> shownKeys(view.tree.Shown().begin(), view.tree.Shown().end());
   shownKeys.insert(EndpointKey(view.endpoint.id));
-  return header + view.tree.Text() + RenderSummary(view.findings, shownKeys, view.graph);
+  std::string why;
+  if (!view.reasons.empty()) {
+    why = "\nWhy\n";
+    const std::string reasons = RenderReasons(MergeAlike(view.reasons));
+    for (std::size_t at = 0; at < reasons.size();) {
+      const std::size_t end = reasons.find('\n', at) + 1;
+      why += "  " + reasons.substr(at, end - at);
+      at = end;
+    }
+  }
+  return header + view.tree.Text() + RenderSummary(view.findings, shownKeys, view.graph) + why;
 }
 
 }  // namespace tavinmix

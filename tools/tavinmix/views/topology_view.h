@@ -9,13 +9,15 @@
 #include "card/card_graph.h"
 #include "mixer/controls.h"
 #include "mixer/endpoints.h"
+#include "views/scan_reasons.h"
 #include "views/slot_probe.h"
 #include "views/topology_tree.h"
 
 namespace tavinmix {
 
 // What the renderings show: the endpoint as the card and the library's listing have it, the
-// role it was opened in and the result of the opening, the walk, and the controls found.
+// role it was opened in and the result of the opening, the walk, the controls found, and the
+// reasons for those not found.
 struct TopologyView {
   const CardGraph& graph;
   const EndpointModel& endpoint;
@@ -25,6 +27,7 @@ struct TopologyView {
   const TreeWriter& tree;
   const Marks& marks;
   const std::vector<SlotFinding>& findings;
+  const std::vector<Reason>& reasons;  // why it did not open, why controls were not found
 };
 
 // `open` is the opening call as text.
