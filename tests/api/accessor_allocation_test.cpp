@@ -155,7 +155,7 @@ TEST_F(AccessorAllocationTest, NoAccessorAllocatesOnAnyPath) {
             0);
   ASSERT_EQ(OpenDefaultDevices(), 0);
   ASSERT_EQ(OpenVirtual_1(reference::kHeadphones), 0);
-  ASSERT_EQ(tavintest::FilledSlots(), 14);
+  ASSERT_EQ(tavintest::FilledSlots(), tavinsupport::kSlotCount);
 
   for (const Accessor& a : AllAccessors()) {
     SCOPED_TRACE(a.name);
