@@ -4,7 +4,6 @@
 #include "api_support.h"
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace apitest {
@@ -166,9 +165,9 @@ TEST_F(RestoreTest, StepsRunInTheirFixedOrder) {
     tavintest::ExpectClosedBalanced();
   }
   const std::vector<std::string> expected = {
-      "SetMasterVolume",     "SetMasterMute",  "SetLinePlayBack",    "SetLinePlayBackMute",
-      "SetMicPlayBack",      "SetMicPlayBackMute", "SetNoMonitor",   "SetMicBoost",
-      "SetBass",             "SetMidRange",    "SetTreble",          "SetMicRecordVolume",
+      "SetMasterVolume",    "SetMasterMute",      "SetLinePlayBack", "SetLinePlayBackMute",
+      "SetMicPlayBack",     "SetMicPlayBackMute", "SetNoMonitor",    "SetMicBoost",
+      "SetBass",            "SetMidRange",        "SetTreble",       "SetMicRecordVolume",
       "SetLineRecordVolume", "SetMicSliderBoost"};
   EXPECT_EQ(order, expected);
 }
