@@ -101,19 +101,7 @@ void SweepScan(const std::string& card, ScanKind kind, const char* text,
           LoadCard(card);
         }
       },
-      [&] {
-        switch (kind) {
-          case ScanKind::kPlayback:
-            result = tavin::ScanPlaybackTopology(text, eRender);
-            break;
-          case ScanKind::kMic:
-            result = tavin::ScanMicTopology(text, eCapture);
-            break;
-          case ScanKind::kLine:
-            result = tavin::ScanLineTopology(text, eCapture);
-            break;
-        }
-      },
+      [&] { result = CallScan(kind, text); },
       results,
       [&](unsigned, HRESULT) {
         EXPECT_TRUE(result == 0 || result == 1) << "result " << result;

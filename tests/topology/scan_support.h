@@ -29,22 +29,24 @@ inline const char* ScanName(ScanKind kind) {
   return "?";
 }
 
-// Runs one scan as an open does (playback on render endpoints, the other two on capture
-// endpoints) and checks what every scan leaves, whatever its result: the identifier string
-// released and every outstanding reference held in a slot.
-inline int RunScan(ScanKind kind, const char* text) {
-  int result = -1;
+// Runs one scan as an open does: playback on render endpoints, the other two on capture
+// endpoints.
+inline int CallScan(ScanKind kind, const char* text) {
   switch (kind) {
     case ScanKind::kPlayback:
-      result = tavin::ScanPlaybackTopology(text, eRender);
-      break;
+      return tavin::ScanPlaybackTopology(text, eRender);
     case ScanKind::kMic:
-      result = tavin::ScanMicTopology(text, eCapture);
-      break;
+      return tavin::ScanMicTopology(text, eCapture);
     case ScanKind::kLine:
-      result = tavin::ScanLineTopology(text, eCapture);
-      break;
+      return tavin::ScanLineTopology(text, eCapture);
   }
+  return -1;
+}
+
+// Runs one scan and checks what every scan leaves, whatever its result: the identifier string
+// released and every outstanding reference held in a slot.
+inline int RunScan(ScanKind kind, const char* text) {
+  const int result = CallScan(kind, text);
   EXPECT_FALSE(tavin::card.foundDeviceId) << "the " << ScanName(kind) << " scan kept the identifier";
   ExpectOpenBalanced();
   return result;
