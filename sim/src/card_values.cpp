@@ -75,17 +75,28 @@ float GetFloat(const json& value, const std::string& path, const char* expected)
   return static_cast<float>(number);
 }
 
-BOOL GetSwitch(const json& value, const std::string& path) {
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+namespace {
+
+// A JSON integer that fits 32 bits, signed or not, as its bits (a negative one wraps); nothing
+// for any other value.
+std::optional<std::uint32_t> ThirtyTwoBits(const json& value) {
   if (value.is_number_unsigned()) {
     const auto n = value.get<std::uint64_t>();
-    if (n <= 0xFFFFFFFFull) return static_cast<BOOL>(static_cast<std::uint32_t>(n));
+    if (n <= 0xFFFFFFFFull) return static_cast<std::uint32_t>(n);
   } else if (value.is_number_integer()) {
     const auto n = value.get<std::int64_t>();
     if (n >= std::numeric_limits<std::int32_t>::min() && n <= 0xFFFFFFFFll) {
-      return static_cast<BOOL>(static_cast<std::uint32_t>(n));
+      return static_cast<std::uint32_t>(n);
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+BOOL GetSwitch(const json& value, const std::string& path) {
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (const auto bits = ThirtyTwoBits(value)) return static_cast<BOOL>(*bits);
   Refuse(path, "expected true, false or a 32-bit integer");
 }
 
@@ -99,15 +110,7 @@ HRESULT GetHresult(const json& value, const std::string& path) {
     }
     return static_cast<HRESULT>(static_cast<std::uint32_t>(std::stoul(text.substr(2), nullptr, 16)));
   }
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<std::uint64_t>();
-    if (n <= 0xFFFFFFFFull) return static_cast<HRESULT>(static_cast<std::uint32_t>(n));
-  } else if (value.is_number_integer()) {
-    const auto n = value.get<std::int64_t>();
-    if (n >= std::numeric_limits<std::int32_t>::min() && n <= 0xFFFFFFFFll) {
-      return static_cast<HRESULT>(static_cast<std::uint32_t>(n));
-    }
-  }
+  if (const auto bits = ThirtyTwoBits(value)) return static_cast<HRESULT>(*bits);
   Refuse(path, expected);
 }
 
