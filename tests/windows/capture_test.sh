@@ -41,9 +41,14 @@ case $mode in
       "$linux" --card "$card" capture --out "$out/linux/$name.json" \
         > /dev/null 2> "$out/linux/$name.err" || code=$?
       echo "$code" > "$out/linux/$name.code"
-      printf '"%s" --card "%s" capture --out "%s" > NUL 2> "%s"\r\n> "%s" echo %%ERRORLEVEL%%\r\n' \
+      # Under load Wine's cmd now and then fails to start a program (9009, "Can't recognize
+      # ... as an internal or external command"); tavinmix's own codes are 0 to 2, so a 9009 is
+      # that, and the command runs once more.
+      run=$(printf '"%s" --card "%s" capture --out "%s" > NUL 2> "%s"' \
         "$(wine_path "$exe")" "$(wine_path "$card")" "$(wine_path "$out/wine/$name.json")" \
-        "$(wine_path "$out/wine/$name.err")" "$(wine_path "$out/wine/$name.code")" >> "$script"
+        "$(wine_path "$out/wine/$name.err")")
+      printf '%s\r\nif errorlevel 9009 %s\r\n> "%s" echo %%ERRORLEVEL%%\r\n' \
+        "$run" "$run" "$(wine_path "$out/wine/$name.code")" >> "$script"
     done
     bash "$run_wine" run "$arch" "$dir" cmd /c "$(wine_path "$script")" || status=$?
     [ "$status" -eq 77 ] && exit 77
