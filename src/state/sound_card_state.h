@@ -122,22 +122,20 @@ struct SoundCardState {
   TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_MEMBER)
 #undef TAVIN_SLOT_MEMBER
 
-  // Settings read when each control was found; written back by a restoring close. A value
-  // means something only while its control's slot is filled.
-  float savedMasterLevel = 0;
-  BOOL savedMasterMute = 0;
-  float savedBassLevel = 0;
-  float savedTrebleLevel = 0;
-  float savedMidrangeLevel = 0;
-  float savedLineMonitorLevel = 0;
-  BOOL savedLineMonitorMute = 0;
-  float savedMicMonitorLevel = 0;
-  BOOL savedMicMonitorMute = 0;
-  float savedMicRecordLevel = 0;
-  BOOL savedMicBoost = 0;
-  float savedMicBoostLevel = 0;
-  float savedLineRecordLevel = 0;
-  BOOL savedLineNoMonitor = 0;
+  // Settings read when each control was found, named in the slot table's saved column: a
+  // level in dB as a float, a switch's or mute's state as a BOOL. Written back by a restoring
+  // close. A value means something only while its control's slot is filled.
+#define TAVIN_SAVED_NOTHING
+#define TAVIN_SAVED_LEVEL(level) float level = 0;
+#define TAVIN_SAVED_STATE(state) BOOL state = 0;
+#define TAVIN_SAVED_LEVEL_AND_STATE(level, state) TAVIN_SAVED_LEVEL(level) TAVIN_SAVED_STATE(state)
+#define TAVIN_SAVED_MEMBERS(slot, Interface, control, device, saved) TAVIN_SAVED_##saved
+  TAVINSOUND_SOUND_CARD_SLOTS_WITH_SAVED_SETTINGS(TAVIN_SAVED_MEMBERS)
+#undef TAVIN_SAVED_MEMBERS
+#undef TAVIN_SAVED_LEVEL_AND_STATE
+#undef TAVIN_SAVED_STATE
+#undef TAVIN_SAVED_LEVEL
+#undef TAVIN_SAVED_NOTHING
 
   // The endpoint last found by a lookup, and the names of the opened devices (255-byte
   // buffers: at most 254 characters and a terminator).

@@ -54,7 +54,7 @@ def declared_exports(header):
 def slots(path):
     """slot -> (interface, control, device) from tavinsound_slots.h's rows."""
     return {m.group(1): (m.group(2), m.group(3), m.group(4)) for m in
-            re.finditer(r'^\s*ROW\(X, (\w+), (\w+), "([^"]*)", (\w+)\)',
+            re.finditer(r'^\s*ROW\(X, (\w+), (\w+), "([^"]*)", (\w+), \w+(?:\([\w, ]*\))?\)',
                         open(path, encoding="ascii").read(), re.MULTILINE)}
 
 

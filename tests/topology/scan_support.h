@@ -54,43 +54,27 @@ inline int RunScan(ScanKind kind, const char* text) {
 
 namespace detail {
 
-// The setting saved for each sound-card slot, in the order of tavinsound_slots.h: a level, a
-// state, or for the master volume both. The scans write them; RecordSummary shows them.
+// The setting saved for each sound-card slot, from the slot table's saved column in its order:
+// a level, a state, or for the master volume both. The scans write them; RecordSummary shows
+// them.
 using State = tavin::SoundCardState;
 struct Saved {
   std::string_view slot;
   float State::*level = nullptr;
   BOOL State::*state = nullptr;
 };
+#define TAVIN_SAVED_NOTHING nullptr, nullptr
+#define TAVIN_SAVED_LEVEL(level) &State::level, nullptr
+#define TAVIN_SAVED_STATE(state) nullptr, &State::state
+#define TAVIN_SAVED_LEVEL_AND_STATE(level, state) &State::level, &State::state
+#define TAVIN_SAVED_ROW(slot, Interface, control, device, saved) {#slot, TAVIN_SAVED_##saved},
 inline constexpr Saved kSaved[] = {
-    {"masterEndpointVolume", &State::savedMasterLevel, &State::savedMasterMute},
-    {"micEndpointVolume", &State::savedMicRecordLevel},
-    {"lineEndpointVolume", &State::savedLineRecordLevel},
-    {"lineMonitorLevel", &State::savedLineMonitorLevel},
-    {"lineMonitorMute", nullptr, &State::savedLineMonitorMute},
-    {"micMonitorLevel", &State::savedMicMonitorLevel},
-    {"micMonitorMute", nullptr, &State::savedMicMonitorMute},
-    {"micBoostSwitch", nullptr, &State::savedMicBoost},
-    {"lineNoMonitorSwitch", nullptr, &State::savedLineNoMonitor},
-    {"bassControl", &State::savedBassLevel},
-    {"trebleControl", &State::savedTrebleLevel},
-    {"midrangeControl", &State::savedMidrangeLevel},
-    {"micBoostLevel", &State::savedMicBoostLevel},
-};
-
-consteval bool SavedFollowsTheSlots() {
-  constexpr std::string_view slots[] = {
-#define TAVIN_SLOT_NAME(slot, Interface, control) #slot,
-      TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_NAME)
-#undef TAVIN_SLOT_NAME
-  };
-  if (std::size(slots) != std::size(kSaved)) return false;
-  for (std::size_t i = 0; i < std::size(slots); ++i) {
-    if (slots[i] != kSaved[i].slot) return false;
-  }
-  return true;
-}
-static_assert(SavedFollowsTheSlots(), "one saved setting per sound-card slot, in slot order");
+    TAVINSOUND_SOUND_CARD_SLOTS_WITH_SAVED_SETTINGS(TAVIN_SAVED_ROW)};
+#undef TAVIN_SAVED_ROW
+#undef TAVIN_SAVED_LEVEL_AND_STATE
+#undef TAVIN_SAVED_STATE
+#undef TAVIN_SAVED_LEVEL
+#undef TAVIN_SAVED_NOTHING
 
 // Whether a slot holds a level in dB (else a state).
 template <class Holder>

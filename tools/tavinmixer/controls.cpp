@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <tavinsound_exports.h>
+#include <tavinsound_slots.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,51 +12,118 @@
 namespace tavinmixer {
 namespace {
 
-// The accessors as the table of exports lists them: for each, the control it serves, whether it
-// reads or sets, and the function, typed by its argument shape. The ranges' exports
-// (GetEQRange, GetMicSliderDetails) are called by name in Read.
+// The accessors as the table of exports lists them: for each, the control it serves, its slot,
+// whether it reads or sets, how the window shows it (by its family) and the function, typed by
+// its argument shape. The ranges' exports (GetEQRange, GetMicSliderDetails) are called by name
+// in Read.
 struct Accessor {
   std::string_view control;
+  std::string_view slot;
   bool getter;
+  Kind kind;
   GetIntFn getInt = nullptr;
   SetIntFn setInt = nullptr;
   GetToneFn getTone = nullptr;
   SetToneFn setTone = nullptr;
 };
-constexpr bool IsGetter(std::string_view kind) { return kind.ends_with("_GET"); }
-constexpr Accessor Shape_STATUS(std::string_view c, std::string_view k, GetIntFn f) {
-  return {c, IsGetter(k), f};
+constexpr bool IsGetter(std::string_view family) { return family.ends_with("_GET"); }
+constexpr Kind KindOf(std::string_view family) {
+  if (family.starts_with("VOLUME_")) return Kind::kVolume;
+  if (family.starts_with("SWITCH_")) return Kind::kSwitch;
+  if (family.starts_with("BOOST_")) return Kind::kBoostLevel;
+  return Kind::kTone;  // TONE_, MIDRANGE_, EQ_RANGE
 }
-constexpr Accessor Shape_VALUE_STATUS(std::string_view c, std::string_view k, SetIntFn f) {
-  return {c, IsGetter(k), nullptr, f};
+constexpr Accessor Shape_STATUS(std::string_view c, std::string_view s, std::string_view k,
+                                GetIntFn f) {
+  return {c, s, IsGetter(k), KindOf(k), f};
 }
-constexpr Accessor Shape_LEVEL_OUT_STATUS(std::string_view c, std::string_view k, GetToneFn f) {
-  return {c, IsGetter(k), nullptr, nullptr, f};
+constexpr Accessor Shape_VALUE_STATUS(std::string_view c, std::string_view s, std::string_view k,
+                                      SetIntFn f) {
+  return {c, s, IsGetter(k), KindOf(k), nullptr, f};
 }
-constexpr Accessor Shape_LEVEL_STATUS(std::string_view c, std::string_view k, SetToneFn f) {
-  return {c, IsGetter(k), nullptr, nullptr, nullptr, f};
+constexpr Accessor Shape_LEVEL_OUT_STATUS(std::string_view c, std::string_view s,
+                                          std::string_view k, GetToneFn f) {
+  return {c, s, IsGetter(k), KindOf(k), nullptr, nullptr, f};
+}
+constexpr Accessor Shape_LEVEL_STATUS(std::string_view c, std::string_view s, std::string_view k,
+                                      SetToneFn f) {
+  return {c, s, IsGetter(k), KindOf(k), nullptr, nullptr, nullptr, f};
 }
 template <typename F>
-constexpr Accessor Shape_LEVEL_RANGE_OUT(std::string_view, std::string_view, F) {
-  return {"", false};
+constexpr Accessor Shape_LEVEL_RANGE_OUT(std::string_view, std::string_view, std::string_view, F) {
+  return {"", "", false, Kind::kTone};
 }
 template <typename F>
-constexpr Accessor Shape_STATUS_RANGE_OUT(std::string_view, std::string_view, F) {
-  return {"", false};
+constexpr Accessor Shape_STATUS_RANGE_OUT(std::string_view, std::string_view, std::string_view,
+                                          F) {
+  return {"", "", false, Kind::kBoostLevel};
 }
 #define TAVINMIXER_ACCESSOR(name, ordinal, returns, shape, kind, slot, control) \
-  Shape_##shape(control, #kind, name),
+  Shape_##shape(control, #slot, #kind, name),
 constexpr Accessor kAccessors[] = {TAVINSOUND_ACCESSORS(TAVINMIXER_ACCESSOR)};
 #undef TAVINMIXER_ACCESSOR
 
-// A row: its control's name in the table of exports, where it shows and what it says; its getter
-// and setter are the table's. A name without both does not build.
-constexpr Control Row(const char* name, Device device, Kind kind, const char* label,
-                      const char* hint) {
-  Control row{name, device, kind, label, hint};
+// The device whose opening fills each slot.
+struct SlotDevice {
+  std::string_view slot;
+  Device device;
+};
+#define TAVINMIXER_DEVICE_PLAYBACK Device::kPlayback
+#define TAVINMIXER_DEVICE_MICROPHONE Device::kMicrophone
+#define TAVINMIXER_DEVICE_LINE Device::kLineInput
+#define TAVINMIXER_DEVICE_VIRTUAL Device::kVirtual
+#define TAVINMIXER_SLOT(slot, Interface, control, device) {#slot, TAVINMIXER_DEVICE_##device},
+constexpr SlotDevice kSlotDevices[] = {
+    TAVINSOUND_SOUND_CARD_SLOTS_WITH_DEVICES(TAVINMIXER_SLOT)
+        TAVINSOUND_VIRTUAL_DEVICE_SLOTS_WITH_DEVICES(TAVINMIXER_SLOT)};
+#undef TAVINMIXER_SLOT
+
+constexpr Device DeviceOf(std::string_view slot) {
+  for (const SlotDevice& row : kSlotDevices) {
+    if (row.slot == slot) return row.device;
+  }
+  throw "a slot of the table of exports that the slot table does not list";
+}
+
+// What a person reads on a control's row, in the order the rows stand within their device's
+// group. A control of the table that has no words here yet stands after them in its group, in
+// the table's order, named as the table names it.
+struct Words {
+  const char* name;
+  const char* label;
+  const char* hint;
+};
+constexpr Words kWords[] = {
+    {"master", text::kMasterVolume, text::kMasterVolumeHint},
+    {"master-mute", text::kMasterMute, text::kMasterMuteHint},
+    {"bass", text::kBass, text::kBassHint},
+    {"treble", text::kTreble, text::kTrebleHint},
+    {"midrange", text::kMidrange, text::kMidrangeHint},
+    {"line-monitor", text::kLineMonitor, text::kLineMonitorHint},
+    {"line-monitor-mute", text::kLineMonitorMute, text::kLineMonitorMuteHint},
+    {"mic-monitor", text::kMicMonitor, text::kMicMonitorHint},
+    {"mic-monitor-mute", text::kMicMonitorMute, text::kMicMonitorMuteHint},
+    {"mic-record", text::kMicRecord, text::kMicRecordHint},
+    {"mic-boost", text::kMicBoost, text::kMicBoostHint},
+    {"mic-boost-level", text::kMicBoostLevel, text::kMicBoostLevelHint},
+    {"line-record", text::kLineRecord, text::kLineRecordHint},
+    {"no-monitor", text::kLineSwitch, text::kLineSwitchHint},
+    {"virtual", text::kVirtualVolume, text::kVirtualVolumeHint},
+    {"virtual-mute", text::kVirtualMute, text::kVirtualMuteHint},
+};
+
+// A row: the control's getter and setter, slot and kind from the table of exports, its device
+// from the slot table. A control without a getter and a setter of its kind's shape, on one
+// slot, does not build.
+constexpr Control Row(std::string_view name, const char* label, const char* hint) {
+  Control row{nullptr, Device::kPlayback, Kind::kVolume, label, hint};
   bool get = false, set = false;
+  std::string_view slot;
   for (const Accessor& a : kAccessors) {
     if (a.control != name) continue;
+    if (!slot.empty() && a.slot != slot) throw "a control's getter and setter on two slots";
+    slot = a.slot;
+    row.kind = a.kind;
     if (a.getter) {
       get = true;
       row.getInt = a.getInt;
@@ -66,53 +134,55 @@ constexpr Control Row(const char* name, Device device, Kind kind, const char* la
       row.setTone = a.setTone;
     }
   }
-  const bool typed = kind == Kind::kTone ? row.getTone && row.setTone : row.getInt && row.setInt;
+  const bool tone = row.kind == Kind::kTone;
+  const bool typed = tone ? row.getTone && row.setTone : row.getInt && row.setInt;
   if (!get || !set || !typed) throw "no getter and setter of this shape for the control";
+  row.device = DeviceOf(slot);
   return row;
 }
 
-constexpr std::array<Control, 16> kTable{{
-    Row("master", Device::kPlayback, Kind::kVolume, text::kMasterVolume, text::kMasterVolumeHint),
-    Row("master-mute", Device::kPlayback, Kind::kSwitch, text::kMasterMute,
-        text::kMasterMuteHint),
-    Row("bass", Device::kPlayback, Kind::kTone, text::kBass, text::kBassHint),
-    Row("treble", Device::kPlayback, Kind::kTone, text::kTreble, text::kTrebleHint),
-    Row("midrange", Device::kPlayback, Kind::kTone, text::kMidrange, text::kMidrangeHint),
-    Row("line-monitor", Device::kPlayback, Kind::kVolume, text::kLineMonitor,
-        text::kLineMonitorHint),
-    Row("line-monitor-mute", Device::kPlayback, Kind::kSwitch, text::kLineMonitorMute,
-        text::kLineMonitorMuteHint),
-    Row("mic-monitor", Device::kPlayback, Kind::kVolume, text::kMicMonitor,
-        text::kMicMonitorHint),
-    Row("mic-monitor-mute", Device::kPlayback, Kind::kSwitch, text::kMicMonitorMute,
-        text::kMicMonitorMuteHint),
-    Row("mic-record", Device::kMicrophone, Kind::kVolume, text::kMicRecord,
-        text::kMicRecordHint),
-    Row("mic-boost", Device::kMicrophone, Kind::kSwitch, text::kMicBoost, text::kMicBoostHint),
-    Row("mic-boost-level", Device::kMicrophone, Kind::kBoostLevel, text::kMicBoostLevel,
-        text::kMicBoostLevelHint),
-    Row("line-record", Device::kLineInput, Kind::kVolume, text::kLineRecord,
-        text::kLineRecordHint),
-    Row("no-monitor", Device::kLineInput, Kind::kSwitch, text::kLineSwitch,
-        text::kLineSwitchHint),
-    Row("virtual", Device::kVirtual, Kind::kVolume, text::kVirtualVolume,
-        text::kVirtualVolumeHint),
-    Row("virtual-mute", Device::kVirtual, Kind::kSwitch, text::kVirtualMute,
-        text::kVirtualMuteHint),
-}};
-
-// Every control of the table of exports has its row: an accessor added there does not build
-// here until the window shows its control.
-constexpr bool HasRow(std::string_view name) {
-  for (const Control& control : kTable) {
-    if (name == control.name) return true;
+constexpr const Words* WordsFor(std::string_view name) {
+  for (const Words& words : kWords) {
+    if (name == words.name) return &words;
   }
-  return false;
+  return nullptr;
 }
-#define TAVINMIXER_CHECK_ROW(name, ordinal, returns, shape, kind, slot, control) \
-  static_assert(HasRow(control), "no mixer row for the control " control " of " #name);
-TAVINSOUND_ACCESSORS(TAVINMIXER_CHECK_ROW)
-#undef TAVINMIXER_CHECK_ROW
+
+// Every name given words is a control of the table, once.
+constexpr bool WordsAreForControls() {
+  for (std::size_t i = 0; i < std::size(kWords); ++i) {
+    bool found = false;
+    for (const Accessor& a : kAccessors) found = found || (a.getter && a.control == kWords[i].name);
+    if (!found) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (std::string_view(kWords[j].name) == kWords[i].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(WordsAreForControls(), "words for a control the table of exports does not have");
+
+// The rows, grouped by device in the order of Device; in each group the controls with words in
+// the order of kWords, then the others in the table's order.
+constexpr std::array<Control, kControlCount> kTable = [] {
+  std::array<Control, kControlCount> rows{};
+  std::size_t count = 0;
+  for (int d = 0; d < kDeviceCount; ++d) {
+    for (const Words& words : kWords) {
+      const Control row = Row(words.name, words.label, words.hint);
+      if (row.device != Device(d)) continue;
+      rows[count] = row;
+      rows[count++].name = words.name;
+    }
+    for (const Accessor& a : kAccessors) {
+      if (!a.getter || WordsFor(a.control) != nullptr || DeviceOf(a.slot) != Device(d)) continue;
+      rows[count] = Row(a.control, a.control.data(), "");
+      rows[count++].name = a.control.data();
+    }
+  }
+  if (count != kControlCount) throw "a control counted twice or not at all";
+  return rows;
+}();
 
 constexpr Range kPercentRange{0, 100, 1};
 
@@ -142,7 +212,7 @@ std::string RangeText(const Reading& reading) {
 
 }  // namespace
 
-const std::array<Control, 16> kControls = kTable;
+const std::array<Control, kControlCount> kControls = kTable;
 
 Reading Read(const Control& control) {
   Reading reading;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <tavinsound.h>
+#include <tavinsound_exports.h>
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace tavinmixer {
 
@@ -29,7 +31,7 @@ using GetToneFn = int(TAVINSOUND_CALL*)(double* level, int* status);
 using SetToneFn = int(TAVINSOUND_CALL*)(double level, int* status);
 
 struct Control {
-  const char* name;  // the slot table's name for it ("master", "master-mute", "bass")
+  const char* name;  // the table's name for it ("master", "master-mute", "bass")
   Device device;
   Kind kind;
   const char* label;  // what a person reads on the row
@@ -40,8 +42,15 @@ struct Control {
   SetToneFn setTone = nullptr;
 };
 
+// How many controls the library serves: one per getter of its table of exports.
+inline constexpr std::size_t kControlCount = 0
+#define TAVINMIXER_COUNT_GETTER(name, ordinal, returns, shape, kind, slot, control) \
+  +(std::string_view(#kind).ends_with("_GET") ? 1 : 0)
+    TAVINSOUND_ACCESSORS(TAVINMIXER_COUNT_GETTER);
+#undef TAVINMIXER_COUNT_GETTER
+
 // Every control, grouped by device in the order the window shows them.
-extern const std::array<Control, 16> kControls;
+extern const std::array<Control, kControlCount> kControls;
 
 struct Range {
   double minimum = 0;

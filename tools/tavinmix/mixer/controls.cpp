@@ -123,9 +123,11 @@ constexpr SlotRow kSlotRows[] = {
 #undef TAVINMIX_SLOT
 };
 
-// The order in which the mixer prints the controls: one name of the table's controls for each
-// value of Control, in its order. A control of the table missing here, or a name here that is
-// no control of the table, does not compile.
+// The controls the mixer places by name, in its print order: one name of the table's controls
+// for each value of Control, in its order. Every other control of the table follows them, in
+// the table's order, with all that the table says of it: a control the library adds shows by
+// itself, at the end, until it is placed here. A name here that is no control of the table, or
+// is listed twice, does not compile.
 struct Printed {
   Control control;
   std::string_view name;
@@ -171,32 +173,52 @@ constexpr const SlotRow* SlotOf(std::string_view slot) {
   return nullptr;
 }
 
-// Every control of the table once, each a getter and a setter on one slot, printed in the
-// order of Control.
-constexpr bool PrintOrderFollowsTheTable() {
-  if (std::size(kPrintOrder) != kControlCount) return false;
-  for (std::size_t i = 0; i < kControlCount; ++i) {
+constexpr bool Placed(std::string_view name) {
+  for (const Printed& printed : kPrintOrder) {
+    if (printed.name == name) return true;
+  }
+  return false;
+}
+
+// Every control of the table is a getter and a setter on one slot the slot table knows; every
+// name placed here is one of them, once, in the order of Control.
+constexpr bool ControlsFollowTheTable() {
+  for (const AccessorRow& row : kAccessorRows) {
+    if (row.read == nullptr) continue;
+    const AccessorRow* set = Accessor(row.control, false);
+    if (set == nullptr || set->slot != row.slot || SlotOf(row.slot) == nullptr) return false;
+  }
+  for (std::size_t i = 0; i < std::size(kPrintOrder); ++i) {
     if (static_cast<std::size_t>(kPrintOrder[i].control) != i) return false;
-    const AccessorRow* get = Accessor(kPrintOrder[i].name, true);
-    const AccessorRow* set = Accessor(kPrintOrder[i].name, false);
-    if (get == nullptr || set == nullptr || get->slot != set->slot) return false;
-    if (SlotOf(get->slot) == nullptr) return false;
+    if (Accessor(kPrintOrder[i].name, true) == nullptr) return false;
     for (std::size_t j = 0; j < i; ++j) {
       if (kPrintOrder[j].name == kPrintOrder[i].name) return false;
     }
   }
   return true;
 }
-static_assert(PrintOrderFollowsTheTable(),
-              "every control of tavinsound_exports.h once in the mixer's print order");
+static_assert(ControlsFollowTheTable(),
+              "each control of tavinsound_exports.h a getter and a setter on one slot, and each "
+              "name of the mixer's print order a control of the table, once");
+
+constexpr ControlInfo MakeInfo(std::size_t index, std::string_view name) {
+  const AccessorRow& get = *Accessor(name, true);
+  const AccessorRow& set = *Accessor(name, false);
+  return {static_cast<Control>(index), get.control, get.slot, get.kind, SlotOf(get.slot)->role,
+          get.name, set.name, get.read, set.write};
+}
 
 constexpr std::array<ControlInfo, kControlCount> kControls = [] {
   std::array<ControlInfo, kControlCount> controls{};
-  for (std::size_t i = 0; i < kControlCount; ++i) {
-    const AccessorRow& get = *Accessor(kPrintOrder[i].name, true);
-    const AccessorRow& set = *Accessor(kPrintOrder[i].name, false);
-    controls[i] = {kPrintOrder[i].control, get.control, get.slot, get.kind,
-                   SlotOf(get.slot)->role, get.name, set.name, get.read, set.write};
+  std::size_t count = 0;
+  for (const Printed& printed : kPrintOrder) {
+    controls[count] = MakeInfo(count, printed.name);
+    ++count;
+  }
+  for (const AccessorRow& row : kAccessorRows) {
+    if (row.read == nullptr || Placed(row.control)) continue;
+    controls[count] = MakeInfo(count, row.control);
+    ++count;
   }
   return controls;
 }();

@@ -10,8 +10,9 @@
 
 namespace tavinmix {
 
-// In the order the mixer prints them (a control of the library's table missing here does not
-// compile: mixer/controls.cpp).
+// The controls the mixer knows by name, in the order it prints them. A control the library's
+// table adds and the mixer does not yet place has a value after these, given in the table's
+// order (mixer/controls.cpp); AllControls lists it with the rest.
 enum class Control {
   Master,
   MasterMute,
