@@ -239,6 +239,8 @@ std::optional<Control> ControlByName(std::string_view name) {
 
 bool IsVirtual(Control control) { return Info(control).role == Role::Virtual; }
 
+bool IsPlaced(Control control) { return static_cast<std::size_t>(control) < std::size(kPrintOrder); }
+
 std::string ControlNames() {
   std::string names;
   for (const auto& info : kControls) {

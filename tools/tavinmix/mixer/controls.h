@@ -65,6 +65,9 @@ std::span<const ControlInfo> AllControls();
 const ControlInfo& Info(Control control);
 std::optional<Control> ControlByName(std::string_view name);
 bool IsVirtual(Control control);
+// Whether the mixer knows the control by name (a value of Control), rather than from the
+// library's table alone.
+bool IsPlaced(Control control);
 // "master, master-mute, ...": every name, for messages.
 std::string ControlNames();
 

@@ -122,6 +122,8 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
         }
       } else if (row.control == Control::NoMonitor) {
         lines = LineSwitchLines(scan);
+      } else if (!IsPlaced(row.control)) {
+        lines.push_back("tavinmix does not know where the library looks for this control");
       }
       if (lines.empty()) lines.push_back("the scan stopped where a call failed");
       // The device's own reason is said once, above its controls.
