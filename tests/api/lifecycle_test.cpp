@@ -74,7 +74,8 @@ TEST_F(LifecycleTest, ThreeEmptyTextsEmptyEverySlotAndKeepNamesAndDeviceOpen) {
   LoadFull();
   ASSERT_EQ(OpenSoundCard(kSpeakers, kMicrophone, kLineIn), 0);
   ASSERT_EQ(OpenVirtual_1(kVirtualCable), 0);
-  ASSERT_EQ(tavintest::FilledSlots(), 13);  // every sound-card slot but the boost level
+  // Every slot but the boost level, which the USB microphone has.
+  ASSERT_EQ(tavintest::FilledSlots(), tavinsupport::kSlotCount - 1);
   EXPECT_EQ(OpenSoundCard("", "", ""), 0);
   EXPECT_TRUE(card.deviceOpen);
   EXPECT_EQ(tavintest::FilledSlots(), 1) << "only the virtual device is left";

@@ -22,6 +22,11 @@ import threading
 from pathlib import Path
 
 CARDS = Path(__file__).resolve().parent / "cards"
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+import export_table  # noqa: E402
+
+# The controls of the library's table of exports: one name for each getter and setter pair.
+TABLE_CONTROLS = {row.control for row in export_table.rows() if row.accessor}
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"
 HEADPHONES = "{0.0.0.00000000}.{9114aa4a-02f1-4704-8f79-55af089a6e9d}"
 DIGITAL_OUT = "{0.0.0.00000000}.{5a7f9b6f-0b3d-4ca6-91d3-ffc4e879c32e}"
@@ -450,7 +455,7 @@ def group_json(mix):
     mix.f.check(all(set(c) == CONTROL_KEYS for c in document["controls"]),
                 f"mixer --json control keys: {document['controls'][0]}")
     mix.f.check(list(controls)[:3] == ["master", "master-mute", "line-monitor"] and
-                len(controls) == 16,
+                set(controls) == TABLE_CONTROLS and len(controls) == len(document["controls"]),
                 f"mixer --json controls: {list(controls)}")
     expected = {
         "master": ("volume", "%", "ok", 10, -20, {"min": 0, "max": 100, "step": 1}),
