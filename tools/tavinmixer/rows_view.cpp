@@ -17,7 +17,9 @@ HWND Child(MixerWindow& w, const char* windowClass, const char* caption, DWORD s
                          w.window, nullptr, nullptr, nullptr);
 }
 
+// A control that has no words of its own yet has no hint: no tip is shown over it.
 void AddHint(MixerWindow& w, HWND control, const char* hint) {
+  if (hint[0] == '\0') return;
   TOOLINFOA tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
