@@ -36,8 +36,8 @@ ConnectorLoop ReadConnectorLoop(const ScanRead& scan) {
 std::string NoConnector(const ScanRead& scan, const ConnectorLoop& loop, const char* keyword) {
   const CardView& card = scan.card();
   std::string adapter;
-  if (card.nodes.count(scan.Connector())) {
-    adapter = card.adapterNames[card.nodes.at(scan.Connector()).adapter];
+  if (const GraphNode* connector = card.Node(scan.Connector())) {
+    adapter = card.AdapterName(connector->adapter);
   }
   return std::string("no connector of ") + (adapter.empty() ? "the adapter" : adapter) +
          " is named like \"" + keyword + "\"" +
@@ -94,8 +94,7 @@ std::vector<std::string> LineSwitchLines(const ScanRead& scan) {
                  c.id != connector;
         },
         from + 1);
-    const auto& below = card.nodes.count(connector) ? card.nodes.at(connector).outgoing
-                                                    : std::vector<std::string>{};
+    const auto& below = card.Outgoing(connector);
     if (scan.Reached(asked) && asked < next) {
       lines.push_back("line switch: the second part below " + card.Name(connector) + ", " +
                       card.Name(scan.At(asked).id) + ", has no automatic gain control");

@@ -73,7 +73,7 @@ std::string PlaybackStop(const ScanRead& scan, const ToneChain& chain) {
     const std::string last = walked.back();
     walked.pop_back();
     if (!walked.empty()) text += " through " + Join(Names(card, walked));
-    if (card.nodes.count(last) && card.nodes.at(last).incoming.empty()) {
+    if (card.Node(last) != nullptr && card.Incoming(last).empty()) {
       text += " and reached " + card.Name(last) + ", which nothing feeds";
     } else {
       text += " and stopped at " + card.Name(last);
@@ -98,9 +98,7 @@ std::string ToneLine(const ScanRead& scan, const ToneChain& chain, Control contr
 std::string MonitorLine(const ScanRead& scan, const ToneChain& chain, const char* which,
                         const char* keywords) {
   const CardView& card = scan.card();
-  const std::vector<std::string>& branches = card.nodes.count(chain.junction)
-                                                 ? card.nodes.at(chain.junction).incoming
-                                                 : std::vector<std::string>{};
+  const std::vector<std::string>& branches = card.Incoming(chain.junction);
   const std::size_t from = scan.Find([&](const Call& c) {
     return c.object == "list" && c.id == chain.junction && c.method == "IPartsList.GetCount";
   });

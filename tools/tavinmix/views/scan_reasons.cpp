@@ -57,7 +57,7 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
                                 const Devices& devices, const std::vector<MixerRow>& mixer,
                                 std::optional<Control> only) {
   const std::vector<Call> calls = ReadCalls(callText);
-  const CardView card = ReadCard(cardText);
+  const CardView card(cardText);
   std::vector<Reason> reasons;
   for (const RoleScan& role : Segments(calls, devices)) {
     const DeviceState& device = *role.device;

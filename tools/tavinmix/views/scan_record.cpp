@@ -1,5 +1,7 @@
 #include "views/scan_record.h"
 
+#include "card/card_reader.h"
+
 #include <set>
 
 namespace tavinmix::scanread {
@@ -22,35 +24,38 @@ std::vector<Call> ReadCalls(const std::string& text) {
   return calls;
 }
 
-CardView ReadCard(const std::string& text) {
-  CardView view;
-  const json card = json::parse(text, nullptr, false);
-  if (card.is_discarded()) return view;
-  for (const json& endpoint : card.value("endpoints", json::array())) {
-    view.endpoints[endpoint.value("id", "")] = endpoint;
+namespace {
+
+CardModel ModelOf(const std::string& snapshot) {
+  const json card = json::parse(snapshot, nullptr, false);
+  if (card.is_discarded() || !card.is_object()) return {};
+  try {
+    return CardFromSnapshot(card);
+  } catch (const json::exception&) {
+    return {};
   }
-  const json adapters = card.value("adapters", json::array());
-  for (std::size_t a = 0; a < adapters.size(); ++a) {
-    const json& adapter = adapters[a];
-    view.adapterNames.push_back(adapter.value("name", ""));
-    view.adapterConnectors.emplace_back();
-    auto add = [&](const json& item, bool connector) {
-      Node node;
-      node.name = item["name"].is_string() ? item["name"].get<std::string>() : "";
-      node.connector = connector;
-      node.adapter = a;
-      view.nodes[item.value("id", "")] = node;
-      if (connector) view.adapterConnectors.back().push_back(item.value("id", ""));
-    };
-    for (const json& c : adapter.value("connectors", json::array())) add(c, true);
-    for (const json& p : adapter.value("parts", json::array())) add(p, false);
-    for (const json& link : adapter.value("links", json::array())) {
-      const std::string from = link[0], to = link[1];
-      view.nodes[from].outgoing.push_back(to);
-      view.nodes[to].incoming.push_back(from);
-    }
-  }
-  return view;
+}
+
+const std::vector<std::string> kNoLinks;
+
+}  // namespace
+
+CardView::CardView(const std::string& snapshot) : model_(ModelOf(snapshot)) {}
+
+const std::vector<std::string>& CardView::Incoming(const std::string& id) const {
+  const GraphNode* node = Node(id);
+  return node != nullptr ? node->incoming : kNoLinks;
+}
+
+const std::vector<std::string>& CardView::Outgoing(const std::string& id) const {
+  const GraphNode* node = Node(id);
+  return node != nullptr ? node->outgoing : kNoLinks;
+}
+
+std::string CardView::Name(const std::string& id) const {
+  const GraphNode* node = Node(id);
+  if (node == nullptr || !node->model->name || node->model->name->empty()) return id;
+  return *node->model->name;
 }
 
 std::string Join(const std::vector<std::string>& items) {

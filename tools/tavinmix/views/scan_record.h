@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "card/card_graph.h"
 
 namespace tavinmix::scanread {
 
@@ -23,27 +24,30 @@ struct Call {
   std::string arg;     // an index or an interface, as text; "" for none
 };
 
-struct Node {
-  std::string name;
-  bool connector = false;
-  std::size_t adapter = 0;
-  std::vector<std::string> incoming, outgoing;
-};
+// The card the open ran on: the card model read from the simulator's snapshot, walked as its
+// graph (card/card_graph.h).
+class CardView {
+ public:
+  // A text that is no card gives an empty one: no reason then names a part.
+  explicit CardView(const std::string& snapshot);
+  CardView(const CardView&) = delete;
+  CardView& operator=(const CardView&) = delete;
 
-struct CardView {
-  std::map<std::string, Node> nodes;
-  std::map<std::string, json> endpoints;
-  std::vector<std::vector<std::string>> adapterConnectors;
-  std::vector<std::string> adapterNames;
+  const GraphNode* Node(const std::string& id) const { return graph_.Find(id); }
+  const EndpointModel* Endpoint(const std::string& id) const { return graph_.FindEndpoint(id); }
+  const std::string& AdapterName(std::size_t index) const { return model_.adapters[index].name; }
+  // A connector's or part's links, in the order of its adapter's links; none for an unknown id.
+  const std::vector<std::string>& Incoming(const std::string& id) const;
+  const std::vector<std::string>& Outgoing(const std::string& id) const;
+  // Its name, or its id where it has none.
+  std::string Name(const std::string& id) const;
 
-  std::string Name(const std::string& id) const {
-    const auto found = nodes.find(id);
-    return found == nodes.end() || found->second.name.empty() ? id : found->second.name;
-  }
+ private:
+  CardModel model_;
+  CardGraph graph_{model_};
 };
 
 std::vector<Call> ReadCalls(const std::string& text);
-CardView ReadCard(const std::string& text);
 
 // "A", "A and B", "A, B and C".
 std::string Join(const std::vector<std::string>& items);
@@ -85,16 +89,15 @@ class ScanRead {
 
   // Where the opening every scan shares stopped, or "" when it reached the adapter.
   std::string OpeningStop() const {
-    const auto endpoint = card_.endpoints.find(endpointId_);
-    if (!segment_.found || endpoint == card_.endpoints.end()) {
+    const EndpointModel* endpoint = card_.Endpoint(endpointId_);
+    if (!segment_.found || endpoint == nullptr) {
       return "the library did not find the endpoint by its identifier";
     }
-    const json& e = endpoint->second;
-    if (!e.contains("volume")) {
+    if (!endpoint->volume) {
       return "the endpoint has no endpoint volume (no \"volume\" in the card), which every scan "
              "needs first";
     }
-    if (e.contains("topology") && e["topology"] == false) {
+    if (!endpoint->topology) {
       return "the endpoint has no device topology (\"topology\": false), so no scan can reach "
              "an adapter";
     }
@@ -102,7 +105,7 @@ class ScanRead {
       return c.object == "endpoint connector" && c.method == "IConnector.GetConnectedTo";
     }));
     if (!crossed) return "the scan stopped at the endpoint volume: its settings could not be read";
-    if (!e.contains("connector")) {
+    if (!endpoint->connector) {
       return "the endpoint's connector leads to no adapter (no \"connector\" in the card), so "
              "the scan has no topology to walk";
     }
@@ -113,9 +116,8 @@ class ScanRead {
 
   const CardView& card() const { return card_; }
   std::string Connector() const {
-    const auto endpoint = card_.endpoints.find(endpointId_);
-    if (endpoint == card_.endpoints.end()) return "";
-    return endpoint->second.value("connector", "");
+    const EndpointModel* endpoint = card_.Endpoint(endpointId_);
+    return endpoint != nullptr ? endpoint->connector.value_or("") : "";
   }
 
  private:
