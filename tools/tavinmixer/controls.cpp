@@ -115,8 +115,8 @@ constexpr Words kWords[] = {
 // A row: the control's getter and setter, slot and kind from the table of exports, its device
 // from the slot table. A control without a getter and a setter of its kind's shape, on one
 // slot, does not build.
-constexpr Control Row(std::string_view name, const char* label, const char* hint) {
-  Control row{nullptr, Device::kPlayback, Kind::kVolume, label, hint};
+constexpr Control Row(const char* name, const char* label, const char* hint) {
+  Control row{name, Device::kPlayback, Kind::kVolume, label, hint};
   bool get = false, set = false;
   std::string_view slot;
   for (const Accessor& a : kAccessors) {
@@ -165,22 +165,22 @@ static_assert(WordsAreForControls(), "words for a control the table of exports d
 // The rows, grouped by device in the order of Device; in each group the controls with words in
 // the order of kWords, then the others in the table's order.
 constexpr std::array<Control, kControlCount> kTable = [] {
-  std::array<Control, kControlCount> rows{};
+  std::array<Control, kControlCount> made{};
   std::size_t count = 0;
-  for (int d = 0; d < kDeviceCount; ++d) {
-    for (const Words& words : kWords) {
-      const Control row = Row(words.name, words.label, words.hint);
-      if (row.device != Device(d)) continue;
-      rows[count] = row;
-      rows[count++].name = words.name;
-    }
-    for (const Accessor& a : kAccessors) {
-      if (!a.getter || WordsFor(a.control) != nullptr || DeviceOf(a.slot) != Device(d)) continue;
-      rows[count] = Row(a.control, a.control.data(), "");
-      rows[count++].name = a.control.data();
+  for (const Words& words : kWords) made[count++] = Row(words.name, words.label, words.hint);
+  for (const Accessor& a : kAccessors) {
+    if (a.getter && WordsFor(a.control) == nullptr) {
+      made[count++] = Row(a.control.data(), a.control.data(), "");
     }
   }
   if (count != kControlCount) throw "a control counted twice or not at all";
+  std::array<Control, kControlCount> rows{};
+  std::size_t at = 0;
+  for (int d = 0; d < kDeviceCount; ++d) {
+    for (const Control& row : made) {
+      if (row.device == Device(d)) rows[at++] = row;
+    }
+  }
   return rows;
 }();
 
