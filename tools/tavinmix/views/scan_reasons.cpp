@@ -66,6 +66,9 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
     const std::string opening = scan.OpeningStop();
     const ToneChain chain =
         role.role == Role::Playback && opening.empty() ? ReadToneChain(scan) : ToneChain{};
+    const std::vector<std::string> lineSwitch = role.role == Role::Line && opening.empty()
+                                                    ? LineSwitchLines(scan)
+                                                    : std::vector<std::string>{};
     std::vector<std::string> deviceLines;
     if (!opening.empty()) {
       deviceLines.push_back(opening);
@@ -74,7 +77,7 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
         deviceLines.push_back(stop);
       }
     } else if (role.role == Role::Line) {
-      for (const auto& line : LineSwitchLines(scan)) {
+      for (const auto& line : lineSwitch) {
         if (line.starts_with("line scan:")) deviceLines.push_back(line);
       }
     }
@@ -121,7 +124,7 @@ std::vector<Reason> ExplainOpen(const std::string& callText, const std::string& 
           lines = BoostLines(scan);
         }
       } else if (row.control == Control::NoMonitor) {
-        lines = LineSwitchLines(scan);
+        lines = lineSwitch;
       } else if (!IsPlaced(row.control)) {
         lines.push_back("tavinmix does not know where the library looks for this control");
       }
