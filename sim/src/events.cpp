@@ -2,6 +2,8 @@
 // disabled) and an adapter removed (a USB sound device pulled out). Objects handed out before
 // an event keep their memory and their reference counts but answer as a removed device's;
 // the endpoint goes on with new objects, which a host gets by opening it again.
+#include <tavin_device_states.h>
+
 #include <unordered_set>
 
 #include "objects.h"
@@ -112,22 +114,6 @@ void AfterEvent(Card& card) {
   FreeUnheld(card);
 }
 
-bool StateNamed(const std::string& name, DWORD* state) {
-  static constexpr std::pair<const char*, DWORD> kStates[] = {
-      {"active", DEVICE_STATE_ACTIVE},
-      {"disabled", DEVICE_STATE_DISABLED},
-      {"notpresent", DEVICE_STATE_NOTPRESENT},
-      {"unplugged", DEVICE_STATE_UNPLUGGED},
-  };
-  for (const auto& [text, value] : kStates) {
-    if (name == text) {
-      *state = value;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void WireEndpoint(Card& card, Device& d, const FailTable* fail) {
@@ -163,7 +149,7 @@ std::string SetEndpointState(Card& card, const char* endpointId, const char* sta
   if (endpointId == nullptr) return "endpoint: no identifier (null pointer)";
   if (stateName == nullptr) return "state: no state (null pointer)";
   DWORD state = 0;
-  if (!StateNamed(stateName, &state)) {
+  if (!tavin::DeviceStateOfWord(stateName, &state)) {
     return "state: unknown state " + Quote(stateName) +
            " (known states: active, disabled, notpresent, unplugged)";
   }

@@ -1,6 +1,8 @@
 // The card loader: JSON text -> Card. Every refusal is one line naming the place in the
 // document ("endpoints[2].volume.levels: expected an array of numbers"). The loader builds a
 // complete new card and touches nothing global, so a refused document changes nothing.
+#include <tavin_device_states.h>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -89,15 +91,7 @@ class CardBuilder {
     }
     if (const json* state = Optional(value, "state")) {
       const std::string text = GetString(*state, Join(path, "state"));
-      if (text == "active") {
-        d.state = DEVICE_STATE_ACTIVE;
-      } else if (text == "disabled") {
-        d.state = DEVICE_STATE_DISABLED;
-      } else if (text == "notpresent") {
-        d.state = DEVICE_STATE_NOTPRESENT;
-      } else if (text == "unplugged") {
-        d.state = DEVICE_STATE_UNPLUGGED;
-      } else {
+      if (!tavin::DeviceStateOfWord(text.c_str(), &d.state)) {
         Refuse(Join(path, "state"),
                "expected \"active\", \"disabled\", \"notpresent\" or \"unplugged\"");
       }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <tavin_device_states.h>
 
 #include "objects.h"
 
@@ -78,17 +79,11 @@ ojson NodeJson(const Node& node) {
   return out;
 }
 
+// Every state the simulator holds came from one of the card's words (a card or an event);
+// anything else would be written as the default state.
 const char* StateName(DWORD state) {
-  switch (state) {
-    case DEVICE_STATE_DISABLED:
-      return "disabled";
-    case DEVICE_STATE_NOTPRESENT:
-      return "notpresent";
-    case DEVICE_STATE_UNPLUGGED:
-      return "unplugged";
-    default:
-      return "active";
-  }
+  const char* word = tavin::WordOfDeviceState(state);
+  return word != nullptr ? word : "active";
 }
 
 }  // namespace

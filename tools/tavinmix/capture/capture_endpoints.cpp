@@ -1,33 +1,19 @@
 // The capture's endpoints: each direction's defaults and endpoints in every state, each
 // endpoint's name, endpoint volume and the adapter connector it is connected to.
+#include <tavin_device_states.h>
+
 #include <utility>
 
 #include "capture/capture_problems.h"
 #include "capture/capture_session.h"
 
 namespace tavinmix {
-namespace {
-
-const char* StateName(DWORD state) {
-  switch (state) {
-    case DEVICE_STATE_ACTIVE:
-      return "active";
-    case DEVICE_STATE_DISABLED:
-      return "disabled";
-    case DEVICE_STATE_NOTPRESENT:
-      return "notpresent";
-    case DEVICE_STATE_UNPLUGGED:
-      return "unplugged";
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 using tavin::ComPtr;
 using tavin::PropVariant;
 using tavin::QueryInterfaceInto;
 using tavin::TaskString;
+using tavin::WordOfDeviceState;
 
 // The identifier of the default endpoint of a direction in one role; nothing where there is
 // none or it cannot be read.
@@ -130,7 +116,7 @@ void CaptureSession::ReadEndpoint(IMMDevice* device, bool playback, std::string 
     Failed(result_, what, "IMMDevice::GetState", hr, "left out");
     return;
   }
-  const char* stateName = StateName(state);
+  const char* stateName = WordOfDeviceState(state);
   if (stateName == nullptr) {
     Problem(result_, what,
             "IMMDevice::GetState answered " + Hex(static_cast<HRESULT>(state)) +
