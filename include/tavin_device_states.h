@@ -14,7 +14,7 @@
 #include <tavinsim_platform.h>
 #endif
 
-#include <cstring>
+#include <string_view>
 
 namespace tavin {
 
@@ -30,10 +30,11 @@ inline constexpr DeviceStateWord kDeviceStateWords[] = {
     {"unplugged", DEVICE_STATE_UNPLUGGED},
 };
 
-// The state `word` stands for; false, with `*state` untouched, for any other word.
-inline bool DeviceStateOfWord(const char* word, DWORD* state) {
+// The state `word` stands for; false, with `*state` untouched, for any other word (a word with
+// more after it, a NUL included, is another word).
+inline bool DeviceStateOfWord(std::string_view word, DWORD* state) {
   for (const DeviceStateWord& known : kDeviceStateWords) {
-    if (std::strcmp(word, known.word) == 0) {
+    if (word == known.word) {
       *state = known.state;
       return true;
     }

@@ -91,7 +91,7 @@ class CardBuilder {
     }
     if (const json* state = Optional(value, "state")) {
       const std::string text = GetString(*state, Join(path, "state"));
-      if (!tavin::DeviceStateOfWord(text.c_str(), &d.state)) {
+      if (!tavin::DeviceStateOfWord(text, &d.state)) {
         Refuse(Join(path, "state"),
                "expected \"active\", \"disabled\", \"notpresent\" or \"unplugged\"");
       }
