@@ -16,7 +16,6 @@
  * object after the closes.
  *
  * One line per failure (harness.h); the last line is "N passed, N failed". */
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -28,18 +27,6 @@
 #include "host_exports.h"
 
 #define MAX_ENDPOINTS 16
-
-/* A check of the current step: counted, and shown only when it fails. */
-static const char *context = "";
-
-static void expect(int ok, const char *format, ...) {
-  char what[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(what, sizeof what, format, args);
-  va_end(args);
-  check_quietly(ok, "%s: %s", context, what);
-}
 
 /* Whether the COM runtime holds the simulated system loaded (without taking a reference). */
 static int server_loaded(void) { return GetModuleHandleA("tavinsim.dll") != NULL; }
@@ -66,20 +53,20 @@ static int rec_count;
 
 static void list(void) {
   int counts[2] = {-1, -1};
-  expect(CALL(GetNumberPlayDevices, &counts[0]) == 0, "GetNumberPlayDevices failed");
-  expect(CALL(GetNumberRecordDevices, &counts[1]) == 0, "GetNumberRecordDevices failed");
-  expect(counts[0] > 0 && counts[0] <= MAX_ENDPOINTS && counts[1] > 1 &&
-            counts[1] <= MAX_ENDPOINTS,
-        "%d playback and %d recording endpoints", counts[0], counts[1]);
+  check_in_step(CALL(GetNumberPlayDevices, &counts[0]) == 0, "GetNumberPlayDevices failed");
+  check_in_step(CALL(GetNumberRecordDevices, &counts[1]) == 0, "GetNumberRecordDevices failed");
+  check_in_step(
+      counts[0] > 0 && counts[0] <= MAX_ENDPOINTS && counts[1] > 1 && counts[1] <= MAX_ENDPOINTS,
+      "%d playback and %d recording endpoints", counts[0], counts[1]);
   play_count = counts[0] > 0 && counts[0] <= MAX_ENDPOINTS ? counts[0] : 0;
   rec_count = counts[1] > 0 && counts[1] <= MAX_ENDPOINTS ? counts[1] : 0;
   for (int i = 0; i < play_count; ++i) {
-    expect(CALL(GetPlayBackDevice, (unsigned)i, play[i].name, play[i].id) == 0,
-          "GetPlayBackDevice(%d) failed", i);
+    check_in_step(CALL(GetPlayBackDevice, (unsigned)i, play[i].name, play[i].id) == 0,
+                  "GetPlayBackDevice(%d) failed", i);
   }
   for (int i = 0; i < rec_count; ++i) {
-    expect(CALL(GetRecordDevice, (unsigned)i, rec[i].name, rec[i].id) == 0,
-          "GetRecordDevice(%d) failed", i);
+    check_in_step(CALL(GetRecordDevice, (unsigned)i, rec[i].name, rec[i].id) == 0,
+                  "GetRecordDevice(%d) failed", i);
   }
 }
 
@@ -106,14 +93,15 @@ static void accessors_all(int setters, int first) {
     const int result = accessor_call(a, a->argument, a->argument, &status, &o);
     const char *wrong = accessor_disallowed(a, a->argument, result, status, &o);
     const char *name = exports[a->ordinal].name;
-    expect(wrong == NULL, "%s gave %d, status %d: %s", name, result, status, wrong ? wrong : "");
+    check_in_step(wrong == NULL, "%s gave %d, status %d: %s", name, result, status,
+                  wrong ? wrong : "");
     if (first) {
       first_status[i] = status;
-      expect(status == TAVIN_STATUS_OK || status == TAVIN_STATUS_NO_CONTROL,
-            "%s: status %d right after opening", name, status);
+      check_in_step(status == TAVIN_STATUS_OK || status == TAVIN_STATUS_NO_CONTROL,
+                    "%s: status %d right after opening", name, status);
     } else {
-      expect(status == first_status[i], "%s: status %d, right after opening %d", name, status,
-            first_status[i]);
+      check_in_step(status == first_status[i], "%s: status %d, right after opening %d", name,
+                    status, first_status[i]);
     }
   }
 }
@@ -140,53 +128,53 @@ int main(int argc, char **argv) {
     return finish();
   }
 
-  context = "listing";
+  set_step("listing");
   list();
-  expect(!server_loaded(), "the server is still loaded though nothing of it is held");
+  check_in_step(!server_loaded(), "the server is still loaded though nothing of it is held");
 
-  context = "opening by the listed identifiers";
+  set_step("opening by the listed identifiers");
   const char *playback = play_count > 0 ? play[0].id : "";
   const char *virtual_device = play_count > 0 ? play[play_count - 1].id : "";
   int code = CALL(OpenSoundCard, playback, recording("Mic"), recording("Line"));
-  expect(code == 0, "OpenSoundCard gave %d", code);
+  check_in_step(code == 0, "OpenSoundCard gave %d", code);
   code = CALL(OpenVirtual_1, virtual_device);
-  expect(code == 0, "OpenVirtual_1 gave %d", code);
-  expect(server_loaded(), "the server is not loaded while the sound card is open");
+  check_in_step(code == 0, "OpenVirtual_1 gave %d", code);
+  check_in_step(server_loaded(), "the server is not loaded while the sound card is open");
 
-  context = "opened";
+  set_step("opened");
   accessors_all(0, 1);
-  context = "listing while open";
+  set_step("listing while open");
   list();
-  expect(server_loaded(), "the server went away while the sound card is open");
-  context = "setting";
+  check_in_step(server_loaded(), "the server went away while the sound card is open");
+  set_step("setting");
   accessors_all(1, 1);
-  context = "listing while open";
+  set_step("listing while open");
   list();
-  context = "after the setters";
+  set_step("after the setters");
   accessors_all(0, 0);
 
-  context = "closing";
-  expect(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
-  expect(CALL(CloseVirtual_1) == 0, "CloseVirtual_1 failed");
+  set_step("closing");
+  check_in_step(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
+  check_in_step(CALL(CloseVirtual_1) == 0, "CloseVirtual_1 failed");
   list();
   /* Wine unloads a server whose DllCanUnloadNow once answered S_FALSE at an apartment's end no
    * more (it keeps a load of it): the library must only hold nothing of it now. */
-  expect(server_can_unload() == S_OK, "the server still has objects held after the closes");
+  check_in_step(server_can_unload() == S_OK, "the server still has objects held after the closes");
 
-  context = "default devices";
+  set_step("default devices");
   code = CALL(OpenDefaultDevices);
-  expect(code == 0, "OpenDefaultDevices gave %d", code);
-  expect(server_loaded(), "the server is not loaded while the sound card is open");
+  check_in_step(code == 0, "OpenDefaultDevices gave %d", code);
+  check_in_step(server_loaded(), "the server is not loaded while the sound card is open");
   int status = -555;
   const int master = CALL(GetMasterVolume, &status);
-  expect(status == TAVIN_STATUS_OK && master >= 0 && master <= 100,
-        "GetMasterVolume gave %d, status %d", master, status);
+  check_in_step(status == TAVIN_STATUS_OK && master >= 0 && master <= 100,
+                "GetMasterVolume gave %d, status %d", master, status);
   list();
   status = -555;
-  expect(CALL(SetMasterVolume, 40, &status) == 40 && status == TAVIN_STATUS_OK,
-        "SetMasterVolume(40) after a listing: status %d", status);
-  expect(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
-  expect(server_can_unload() == S_OK, "the server still has objects held after the close");
+  check_in_step(CALL(SetMasterVolume, 40, &status) == 40 && status == TAVIN_STATUS_OK,
+                "SetMasterVolume(40) after a listing: status %d", status);
+  check_in_step(CALL(CloseSoundCard, 1) == 0, "CloseSoundCard(1) failed");
+  check_in_step(server_can_unload() == S_OK, "the server still has objects held after the close");
 
   return finish();
 }

@@ -55,6 +55,19 @@ void check_quietly(int ok, const char *format, ...) {
   va_end(args);
 }
 
+static const char *current_step = "";
+
+void set_step(const char *step) { current_step = step; }
+
+void check_in_step(int ok, const char *format, ...) {
+  char what[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  check_quietly(ok, "%s: %s", current_step, what);
+}
+
 void fail(const char *format, ...) {
   va_list args;
   va_start(args, format);

@@ -19,6 +19,13 @@ void check_got(int ok, const char *seen, const char *format, ...);
  * prints "FAIL - WHAT", the first 40 of them, then once that further ones are counted only. */
 void check_quietly(int ok, const char *format, ...);
 
+/* The step a host is at ("opening", "closing"), which check_in_step names in front of what a
+ * failure checked; "" until a host names one. The text must outlive the step. */
+void set_step(const char *step);
+
+/* check_quietly for a check of the current step: a failure prints "FAIL - STEP: WHAT". */
+void check_in_step(int ok, const char *format, ...);
+
 /* A failure with no check to stand for it (a file that cannot be read): "FAIL - WHAT". */
 void fail(const char *format, ...);
 

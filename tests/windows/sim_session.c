@@ -53,18 +53,6 @@
 /* ---- Results ------------------------------------------------------------------------------ */
 
 static int quiet; /* in a sweep: no transcript, failures still shown */
-static const char *context = "";
-
-/* A check of the session, only counted when it holds; a failure names the step (`context`). */
-static void expect(int ok, const char *format, ...) {
-  char what[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(what, sizeof what, format, args);
-  va_end(args);
-  check_quietly(ok, "%s: %s", context, what);
-}
-
 /* ---- The transcript ----------------------------------------------------------------------- */
 
 static char *transcript;
@@ -95,7 +83,7 @@ static void say(const char *format, ...) {
 
 static void check_balanced(void) {
   const char *why = sim_unbalanced();
-  expect(why == NULL, "after the closes, %s", why ? why : "");
+  check_in_step(why == NULL, "after the closes, %s", why ? why : "");
 }
 
 /* ---- The accessors ------------------------------------------------------------------------ */
@@ -106,8 +94,8 @@ static void accessor(const struct Accessor *a, int argument) {
   int result = accessor_call(a, argument, argument, &status, &o);
   const char *name = exports[a->ordinal].name;
   const char *wrong = accessor_disallowed(a, argument, result, status, &o);
-  expect(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
-        wrong ? wrong : "");
+  check_in_step(wrong == NULL, "%s(%d) gave %d, status %d: %s", name, argument, result, status,
+                wrong ? wrong : "");
   char call[64];
   if (a->setter) {
     snprintf(call, sizeof call, "%s(%d)", name, argument);
@@ -134,7 +122,7 @@ static void accessor(const struct Accessor *a, int argument) {
 
 /* Every getter; or every setter with its own argument (setting 0 where `zero`). */
 static void getters(const char *when) {
-  context = when;
+  set_step(when);
   say("%s: every getter", when);
   for (int i = 0; i < ACCESSOR_COUNT; ++i) {
     if (!accessors[i].setter) accessor(&accessors[i], 0);
@@ -142,7 +130,7 @@ static void getters(const char *when) {
 }
 
 static void setters(const char *when, int zero) {
-  context = when;
+  set_step(when);
   say("%s: every setter", when);
   for (int i = 0; i < ACCESSOR_COUNT; ++i) {
     if (accessors[i].setter) accessor(&accessors[i], zero ? 0 : accessors[i].argument);
@@ -177,7 +165,7 @@ static int injecting;
 static int known_counts[2] = {-1, -1};
 
 static void list(struct Listing *l) {
-  context = "listing";
+  set_step("listing");
   int counts[2] = {UNTOUCHED_INT, UNTOUCHED_INT};
   int results[2];
   results[0] = CALL(GetNumberPlayDevices, &counts[0]);
@@ -188,7 +176,7 @@ static void list(struct Listing *l) {
     const int render = side == 0;
     int r = results[side];
     int count = counts[side];
-    expect(r == 0 || r == 1, "a count query returned %d", r);
+    check_in_step(r == 0 || r == 1, "a count query returned %d", r);
     if (r != 0 || count < 0) count = 0;
     if (count > MAX_ENDPOINTS) count = MAX_ENDPOINTS;
     if (!injecting) known_counts[side] = count;
@@ -202,9 +190,10 @@ static void list(struct Listing *l) {
       say("%s(%d) -> %d, \"%s\", \"%s\"", render ? "GetPlayBackDevice" : "GetRecordDevice", i,
           r, e.name, e.id);
       /* Past the end, playback answers -1 and recording the number of endpoints. */
-      expect(r == 0 || r == -1 || (!render && r == known_counts[side]), "index %d gave %d", i, r);
+      check_in_step(r == 0 || r == -1 || (!render && r == known_counts[side]), "index %d gave %d",
+                    i, r);
       if (i == count && !injecting) {
-        expect(render ? r == -1 : r == count, "past the end gave %d", r);
+        check_in_step(render ? r == -1 : r == count, "past the end gave %d", r);
       }
       if (i < count && r == 0) list[listed++] = e;
     }
@@ -224,9 +213,9 @@ static void device_names(void) {
 }
 
 static void open_sound_card(const char *playback, const char *mic, const char *line) {
-  context = "opening";
+  set_step("opening");
   int code = CALL(OpenSoundCard, playback, mic, line);
-  expect(code >= 0 && code <= 7, "OpenSoundCard gave %d", code);
+  check_in_step(code >= 0 && code <= 7, "OpenSoundCard gave %d", code);
   say("OpenSoundCard(\"%s\", \"%s\", \"%s\") -> %d", playback, mic, line, code);
   device_names();
 }
@@ -263,7 +252,7 @@ static void session(void) {
     open_sound_card(playback, l.rec[i].id, line);
     if (!opened++) {
       int code = CALL(OpenVirtual_1, virtual_device);
-      expect(code == 0 || code == 1, "OpenVirtual_1 gave %d", code);
+      check_in_step(code == 0 || code == 1, "OpenVirtual_1 gave %d", code);
       say("OpenVirtual_1(\"%s\") -> %d", virtual_device, code);
     }
     getters("opened");
@@ -279,22 +268,22 @@ static void session(void) {
   open_sound_card(texts[0], texts[1], texts[2]);
   getters("opened by parts of identifiers");
 
-  context = "default devices";
+  set_step("default devices");
   int code = CALL(OpenDefaultDevices);
-  expect(code == 0 || code == 1, "OpenDefaultDevices gave %d", code);
+  check_in_step(code == 0 || code == 1, "OpenDefaultDevices gave %d", code);
   say("OpenDefaultDevices -> %d", code);
   device_names();
   getters("default devices");
   setters("default devices", 1);
   getters("after setting 0");
 
-  context = "closing";
+  set_step("closing");
   code = CALL(CloseSoundCard, 1);
-  expect(code == 0, "CloseSoundCard(1) gave %d", code);
+  check_in_step(code == 0, "CloseSoundCard(1) gave %d", code);
   say("CloseSoundCard(1) -> %d", code);
   getters("closed");
   code = CALL(CloseVirtual_1);
-  expect(code == 0, "CloseVirtual_1 gave %d", code);
+  check_in_step(code == 0, "CloseVirtual_1 gave %d", code);
   say("CloseVirtual_1 -> %d", code);
 }
 
@@ -369,7 +358,7 @@ static void sweep(const char *only) {
       injecting = 1;
       char when[96];
       snprintf(when, sizeof when, "call %lld of %lld failing with %s", k, calls, kNames[r]);
-      context = when;
+      set_step(when);
       int before = failures();
       session();
       injecting = 0;
@@ -384,10 +373,12 @@ static void sweep(const char *only) {
 #if defined(_WIN32)
   if (SUCCEEDED(com)) CoUninitialize();
 #endif
-  expect(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)", only ? only : "");
-  printf("sweep: a session of %lld counted calls, each failed in turn with %s: %d sessions, %d "
-         "failed checks\n", calls, only != NULL ? only : "E_FAIL, 0x80070001 and S_FALSE",
-         injected, failures());
+  check_in_step(injected > 0, "the sweep injected no failure (an unknown HRESULT %s?)",
+                only ? only : "");
+  printf(
+      "sweep: a session of %lld counted calls, each failed in turn with %s: %d sessions, %d "
+      "failed checks\n",
+      calls, only != NULL ? only : "E_FAIL, 0x80070001 and S_FALSE", injected, failures());
 }
 
 /* ---- Comparison with the other build's transcript ----------------------------------------- */
@@ -505,7 +496,7 @@ int main(int argc, char **argv) {
     sweep(sweep_code);
   } else if (load_card()) {
     session();
-    context = "after the closes";
+    set_step("after the closes");
     check_balanced();
     say_card();
     const char *text = transcript != NULL ? transcript : "";
