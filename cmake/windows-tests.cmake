@@ -70,6 +70,17 @@ function(_tavin_windows_skip_test name line)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
+# Where the machine cannot run the architecture's programs (the probe answered 77), its line
+# goes into <wine>/cannot-run, and every Wine test run in that prefix prints it and is reported
+# as skipped (run_wine.sh). A probe that failed otherwise lets the tests run and fail.
+function(_tavin_wine_cannot_run wine probe probe_line)
+  if(probe EQUAL 77)
+    file(WRITE ${wine}/cannot-run "${probe_line}\n")
+  else()
+    file(REMOVE ${wine}/cannot-run)
+  endif()
+endfunction()
+
 # One architecture: its cross build, the DLL check and the Wine tests.
 #   arch       x86 or x64
 #   triple     the mingw-w64 target (i686-w64-mingw32, x86_64-w64-mingw32)
@@ -155,15 +166,8 @@ function(_tavin_windows_arch arch triple compiler loader wine_package)
   endif()
   message(STATUS "${probe_line}")
 
-  # Where the machine cannot run it, the probe's line goes into <wine>/cannot-run, and every
-  # Wine test of this architecture prints it and is reported as skipped (run_wine.sh). A probe
-  # that failed otherwise lets the tests run and fail.
   set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-wine)
-  if(probe EQUAL 77)
-    file(WRITE ${wine}/cannot-run "${probe_line}\n")
-  else()
-    file(REMOVE ${wine}/cannot-run)
-  endif()
+  _tavin_wine_cannot_run("${wine}" "${probe}" "${probe_line}")
   set(wine_run bash ${_tavin_win_run})
   add_test(NAME windows.${arch}.wine_prefix COMMAND ${wine_run} setup ${arch} ${wine})
   set_tests_properties(windows.${arch}.wine_prefix PROPERTIES
@@ -255,11 +259,7 @@ endfunction()
 #                                       display can start.
 function(_tavin_windows_sim_tests arch bin loader_variable loader probe probe_line)
   set(wine ${CMAKE_BINARY_DIR}/windows-${arch}-sim-wine)
-  if(probe EQUAL 77)
-    file(WRITE ${wine}/cannot-run "${probe_line}\n")
-  else()
-    file(REMOVE ${wine}/cannot-run)
-  endif()
+  _tavin_wine_cannot_run("${wine}" "${probe}" "${probe_line}")
   set(wine_run bash ${_tavin_win_run})
   set(common SKIP_RETURN_CODE 77 RESOURCE_LOCK tavin_sim_wine_${arch})
 
