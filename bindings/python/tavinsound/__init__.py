@@ -86,9 +86,14 @@ def _status(code):
 
 
 def _text(value):
+    """A device text as the library reads it. A NUL would end the text there, and the library
+    would look for what came before it: refused."""
     if value is None:
         return b""
-    return value if isinstance(value, bytes) else value.encode(TEXT_ENCODING)
+    text = value if isinstance(value, bytes) else value.encode(TEXT_ENCODING)
+    if b"\0" in text:
+        raise ValueError(f"a device text cannot hold a NUL: {value!r}")
+    return text
 
 
 def _call(name, *arguments):
@@ -305,6 +310,9 @@ def _claim():
         raise RuntimeError("a sound card is open already: close it first")
 
 
+_open_virtual = None
+
+
 def open(playback=None, mic=None, line=None, *, restore=True):
     """Opens the devices whose text is given (a part of the endpoint identifier) and returns the
     SoundCard. Raises OpenError, with nothing left open, when one of them is not found."""
@@ -345,10 +353,12 @@ class VirtualDevice:
         self.closed = False
 
     def close(self):
+        global _open_virtual
         with _lock:
             if not self.closed:
                 _call("CloseVirtual_1")
                 self.closed = True
+                _open_virtual = None
 
     def __enter__(self):
         return self
@@ -358,8 +368,17 @@ class VirtualDevice:
 
 
 def open_virtual(text):
-    """Opens the playback endpoint whose identifier holds text as the virtual device."""
+    """Opens the playback endpoint whose identifier holds text as the virtual device. Raises
+    OpenError, with nothing left open, when it is not found."""
+    global _open_virtual
+    if not text:
+        raise ValueError("name the virtual device: a part of its endpoint identifier")
     with _lock:
+        if _open_virtual is not None and not _open_virtual.closed:
+            raise RuntimeError("a virtual device is open already: close it first")
         if _call("OpenVirtual_1", _text(text)) != 0:
+            # A failed open may still hold the endpoint's volume.
+            _call("CloseVirtual_1")
             raise OpenError("OpenVirtual_1", 1, ["virtual"])
-        return VirtualDevice()
+        _open_virtual = VirtualDevice()
+        return _open_virtual

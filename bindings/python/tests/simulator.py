@@ -26,6 +26,7 @@ def reset(sim):
     flat.CloseSoundCard(0)
     flat.CloseVirtual_1()
     tavinsound._open_card = None
+    tavinsound._open_virtual = None
     sim.TavinSim_LoadDefault()
 
 

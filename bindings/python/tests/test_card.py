@@ -7,6 +7,11 @@ from tavinsound import OpenError, Range, Status, TavinSoundError
 
 import simulator
 
+# A playback endpoint whose volume opens and whose device topology does not.
+NO_TOPOLOGY_CARD = b"""{"endpoints": [{"id": "{0.0.0.00000000}.{no-topology}", "name": "Out",
+    "flow": "render", "volume": {"min": -60, "max": 0, "step": 1, "levels": [-10],
+    "mute": false}, "topology": false}]}"""
+
 
 class CardTest(unittest.TestCase):
     def setUp(self):
@@ -116,6 +121,13 @@ class CardTest(unittest.TestCase):
             tavinsound.open_virtual("no such endpoint")
         self.assertEqual(caught.exception.failed, ("virtual",))
         self.assertRaises(ValueError, tavinsound.open)
+        # A NUL would end the text early, and the shorter text would find another endpoint.
+        self.assertRaises(ValueError, tavinsound.open, self.speakers.identifier[:12] + "\0x")
+        for text in ("", None, "{0.0.0\0no such endpoint"):
+            self.assertRaises(ValueError, tavinsound.open_virtual, text)
+        with tavinsound.open_virtual(self.headphones.identifier) as headphones:
+            self.assertRaises(RuntimeError, tavinsound.open_virtual, self.speakers.identifier)
+            self.assertEqual(headphones.volume, 31, "the first virtual device stays open")
         with tavinsound.open(self.speakers.identifier) as card:
             self.assertRaises(RuntimeError, tavinsound.open, self.speakers.identifier)
             for wrong, error in ((101, ValueError), (-1, ValueError), (50.0, TypeError),
@@ -123,6 +135,14 @@ class CardTest(unittest.TestCase):
                 with self.assertRaises(error, msg=repr(wrong)):
                     card.master.volume = wrong
             self.assertEqual(card.master.volume, 10, "nothing was written")
+
+    def test_failed_virtual_open_holds_nothing(self):
+        # The library keeps the endpoint's volume when only its topology fails to open.
+        self.assertEqual(self.sim.TavinSim_Load(NO_TOPOLOGY_CARD), 0)
+        with self.assertRaises(OpenError):
+            tavinsound.open_virtual("no-topology")
+        self.assertEqual(simulator.accounting(self.sim)["outstandingRefs"], 0)
+        self.assertStatus(Status.NO_CONTROL, lambda: tavinsound.VirtualDevice().volume)
 
 
 if __name__ == "__main__":
