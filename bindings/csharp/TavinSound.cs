@@ -201,6 +201,15 @@ namespace TavinSound
         }
 
         public static int Switch(bool on) { return on ? 1 : 0; }
+
+        // A device text as the library reads it: "" for null. A NUL would end the text there,
+        // and the library would look for what came before it: refused.
+        public static string DeviceText(string text, string parameter)
+        {
+            if (text != null && text.IndexOf('\0') >= 0)
+                throw new ArgumentException("a device text cannot hold a NUL", parameter);
+            return text ?? "";
+        }
     }
 
     public static class Devices
@@ -239,36 +248,62 @@ namespace TavinSound
 
     // The open sound card. Disposing closes it, writing back what it held at open when Restore is
     // true. Reading or setting a control throws TavinSoundException with the status.
+    //
+    // The library keeps one sound card per process: a second Open while one is open throws
+    // InvalidOperationException (closing the first would close the second's devices).
     public sealed class SoundCard : IDisposable
     {
         public bool Restore { get; set; }
         public bool IsClosed { get; private set; }
 
+        static readonly object Lock = new object();
+        static SoundCard open;
+
         SoundCard(bool restore) { Restore = restore; }
 
-        // Opens the devices whose text (a part of the endpoint identifier) is not null or empty.
+        // Opens the devices whose text (a part of the endpoint identifier) is not null or empty;
+        // at least one must be given.
         public static SoundCard Open(string playback, string mic, string line, bool restore = true)
         {
-            int code = NativeMethods.OpenSoundCard(playback ?? "", mic ?? "", line ?? "");
-            if (code != 0)
+            if (string.IsNullOrEmpty(playback) && string.IsNullOrEmpty(mic) && string.IsNullOrEmpty(line))
+                throw new ArgumentException("name at least one device (or use OpenDefaults)");
+            string playbackText = Native.DeviceText(playback, "playback");
+            string micText = Native.DeviceText(mic, "mic");
+            string lineText = Native.DeviceText(line, "line");
+            lock (Lock)
             {
-                NativeMethods.CloseSoundCard(0);
-                throw new TavinSoundException("OpenSoundCard", null, code, "could not open " + Failed(code));
+                Claim();
+                int code = NativeMethods.OpenSoundCard(playbackText, micText, lineText);
+                if (code != 0)
+                {
+                    NativeMethods.CloseSoundCard(0);
+                    throw new TavinSoundException("OpenSoundCard", null, code, "could not open " + Failed(code));
+                }
+                return open = new SoundCard(restore);
             }
-            return new SoundCard(restore);
         }
 
         // The default playback device, and the default recording device as the microphone (when
         // its name holds "MIC") or else as the line input.
         public static SoundCard OpenDefaults(bool restore = true)
         {
-            int code = NativeMethods.OpenDefaultDevices();
-            if (code != 0)
+            lock (Lock)
             {
-                NativeMethods.CloseSoundCard(0);
-                throw new TavinSoundException("OpenDefaultDevices", null, code, "no recording device");
+                Claim();
+                int code = NativeMethods.OpenDefaultDevices();
+                if (code != 0)
+                {
+                    NativeMethods.CloseSoundCard(0);
+                    throw new TavinSoundException("OpenDefaultDevices", null, code, "no recording device");
+                }
+                return open = new SoundCard(restore);
             }
-            return new SoundCard(restore);
+        }
+
+        static void Claim()
+        {
+            if (open != null && !open.IsClosed)
+                throw new InvalidOperationException("a sound card is open already: close it first");
         }
 
         static string Failed(int code)
@@ -399,28 +434,48 @@ namespace TavinSound
 
         public void Close(bool restore)
         {
-            if (IsClosed) return;
-            NativeMethods.CloseSoundCard(restore ? 1 : 0);
-            IsClosed = true;
+            lock (Lock)
+            {
+                if (IsClosed) return;
+                NativeMethods.CloseSoundCard(restore ? 1 : 0);
+                IsClosed = true;
+                open = null;
+            }
         }
 
         public void Dispose() { Close(Restore); }
     }
 
     // A second playback endpoint's volume and mute, opened on its own. Disposing closes it (its
-    // settings are not written back).
+    // settings are not written back). One at a time, as the sound card.
     public sealed class VirtualDevice : IDisposable
     {
         bool closed;
 
+        static readonly object Lock = new object();
+        static VirtualDevice open;
+
         VirtualDevice() { }
 
+        // Opens the playback endpoint whose identifier holds text (not null or empty).
         public static VirtualDevice Open(string text)
         {
-            int result = NativeMethods.OpenVirtual_1(text ?? "");
-            if (result != 0)
-                throw new TavinSoundException("OpenVirtual_1", null, result, "could not open \"" + text + "\"");
-            return new VirtualDevice();
+            if (string.IsNullOrEmpty(text))
+                throw new ArgumentException("name the virtual device: a part of its endpoint identifier");
+            string deviceText = Native.DeviceText(text, "text");
+            lock (Lock)
+            {
+                if (open != null && !open.closed)
+                    throw new InvalidOperationException("a virtual device is open already: close it first");
+                int result = NativeMethods.OpenVirtual_1(deviceText);
+                if (result != 0)
+                {
+                    // A failed open may still hold the endpoint's volume.
+                    NativeMethods.CloseVirtual_1();
+                    throw new TavinSoundException("OpenVirtual_1", null, result, "could not open \"" + text + "\"");
+                }
+                return open = new VirtualDevice();
+            }
         }
 
         public int Volume
@@ -436,9 +491,13 @@ namespace TavinSound
 
         public void Dispose()
         {
-            if (closed) return;
-            NativeMethods.CloseVirtual_1();
-            closed = true;
+            lock (Lock)
+            {
+                if (closed) return;
+                NativeMethods.CloseVirtual_1();
+                closed = true;
+                open = null;
+            }
         }
     }
 }

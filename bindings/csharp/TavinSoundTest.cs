@@ -11,6 +11,7 @@ using TavinSound;
 static class TavinSoundTest
 {
     [DllImport("tavinsim")] static extern void TavinSim_LoadDefault();
+    [DllImport("tavinsim")] static extern int TavinSim_Load(string cardJson);
     [DllImport("tavinsim")] static extern IntPtr TavinSim_Snapshot();
 
     static int passed, failed;
@@ -36,6 +37,19 @@ static class TavinSoundTest
         catch (TavinSoundException e)
         {
             Equal(status, e.Status, what);
+        }
+    }
+
+    static void Refused<E>(Action action, string what) where E : Exception
+    {
+        try
+        {
+            action();
+            Check(false, what + " (nothing thrown)");
+        }
+        catch (E)
+        {
+            Check(true, what);
         }
     }
 
@@ -143,7 +157,7 @@ static class TavinSoundTest
         }
     }
 
-    static void Errors(Device speakers)
+    static void Errors(Device speakers, Device headphones)
     {
         try
         {
@@ -169,7 +183,34 @@ static class TavinSoundTest
             {
                 Equal(10, card.MasterVolume, "a volume over 100 is refused before the call");
             }
+            Refused<InvalidOperationException>(() => SoundCard.Open(speakers.Identifier, null, null),
+                                               "a second card is refused while one is open");
+            Refused<InvalidOperationException>(() => SoundCard.OpenDefaults(), "and so are the defaults");
+            Equal(10, card.MasterVolume, "the first card stays open");
         }
+        Refused<ArgumentException>(() => SoundCard.Open(null, "", null), "an open that names no device is refused");
+        // A NUL would end the text early, and the shorter text would find another endpoint.
+        Refused<ArgumentException>(() => SoundCard.Open(speakers.Identifier.Substring(0, 12) + "\0x", null, null),
+                                   "a device text with a NUL is refused");
+        Refused<ArgumentException>(() => VirtualDevice.Open(""), "an empty virtual text is refused");
+        using (var first = VirtualDevice.Open(headphones.Identifier))
+        {
+            int volume = first.Volume;
+            Refused<InvalidOperationException>(() => VirtualDevice.Open(speakers.Identifier),
+                                               "a second virtual device is refused while one is open");
+            Equal(volume, first.Volume, "the first virtual device stays open");
+        }
+
+        // The library keeps the endpoint's volume when only its topology fails to open.
+        Equal(0, TavinSim_Load("{\"endpoints\": [{\"id\": \"{0.0.0.00000000}.{no-topology}\", \"name\": \"Out\", " +
+                               "\"flow\": \"render\", \"volume\": {\"min\": -60, \"max\": 0, \"step\": 1, " +
+                               "\"levels\": [-10], \"mute\": false}, \"topology\": false}]}"),
+              "a card whose endpoint has no topology loads");
+        Throws(null, () => VirtualDevice.Open("no-topology"), "a virtual open without a topology fails");
+        Equal(0L, Accounting("outstandingRefs"), "and holds nothing of the endpoint");
+        // The lookup counts as a found device, whose identifier the next close lets go.
+        NativeMethods.CloseSoundCard(0);
+        TavinSim_LoadDefault();
     }
 
     static int Main()
@@ -186,7 +227,7 @@ static class TavinSoundTest
         {
             Session(playback[0], playback[1], named("Microphone (Reference Audio)"),
                     named("Line In (Reference Audio)"), named("Microphone (USB Reference Mic)"));
-            Errors(playback[0]);
+            Errors(playback[0], playback[1]);
         }
         catch (Exception e)
         {
