@@ -96,8 +96,8 @@ function OpenVirtual_1(Text: PAnsiChar): Integer; stdcall; external TavinSoundLi
 function CloseVirtual_1: Integer; stdcall; external TavinSoundLibrary name 'CloseVirtual_1';
 
 type
-  { A call that failed: the export, the status it reported (-1 where it reports none) and its
-    result. }
+  { A call that failed: the export, or for a control the control's name ('master', 'bass'),
+    the status it reported (-1 where it reports none) and its result. }
   ETavinSound = class(Exception)
   public
     FunctionName: string;
@@ -118,7 +118,9 @@ type
   TTavinDevices = array of TTavinDevice;
 
   { The open sound card. Free closes it, writing back what it held at open when Restore is
-    true. Reading or setting a control raises ETavinSound with the status. }
+    true. Reading or setting a control raises ETavinSound with the status. The library keeps
+    one sound card per process: a second open while one is open raises EInvalidOpException
+    (closing the first would close the second's devices). }
   TTavinSoundCard = class
   private
     FRestore: Boolean;
@@ -133,7 +135,8 @@ type
     procedure WriteBoostLevel(Level: Integer);
     function ReadName(Device: Integer): AnsiString;
   public
-    { Opens the devices whose text (a part of the endpoint identifier) is not empty. }
+    { Opens the devices whose text (a part of the endpoint identifier) is not empty; at least
+      one must be given. }
     constructor Open(const Playback, Mic, Line: AnsiString; ARestore: Boolean = True);
     { The default playback device, and the default recording device as the microphone (when
       its name holds "MIC") or else as the line input. }
@@ -166,7 +169,7 @@ type
   end;
 
   { A second playback endpoint's volume and mute, opened on its own. Free closes it (its
-    settings are not written back). }
+    settings are not written back). One at a time, as the sound card. }
   TTavinVirtualDevice = class
   private
     FClosed: Boolean;
@@ -175,6 +178,7 @@ type
     function ReadMute: Boolean;
     procedure WriteMute(Value: Boolean);
   public
+    { Opens the playback endpoint whose identifier holds Text (not empty). }
     constructor Open(const Text: AnsiString);
     destructor Destroy; override;
     property Volume: Integer read ReadVolume write WriteVolume;
@@ -224,6 +228,25 @@ begin
   if (Percent < 0) or (Percent > 100) then
     raise ERangeError.CreateFmt('a volume is 0 to 100 %%, not %d', [Percent]);
   Result := Percent;
+end;
+
+var
+  OpenCard: TTavinSoundCard;
+  OpenVirtual: TTavinVirtualDevice;
+
+{ A device text as the library reads it. A NUL would end the text there, and the library would
+  look for what came before it: refused. }
+function DeviceText(const Value: AnsiString): PAnsiChar;
+begin
+  if Pos(#0, Value) > 0 then
+    raise EArgumentException.Create('a device text cannot hold a NUL');
+  Result := PAnsiChar(Value);
+end;
+
+procedure ClaimCard;
+begin
+  if (OpenCard <> nil) and not OpenCard.Closed then
+    raise EInvalidOpException.Create('a sound card is open already: close it first');
 end;
 
 function Text(const Buffer: array of AnsiChar): AnsiString;
@@ -306,13 +329,18 @@ var
 begin
   inherited Create;
   FRestore := ARestore;
-  Code := OpenSoundCard(PAnsiChar(Playback), PAnsiChar(Mic), PAnsiChar(Line));
+  FClosed := True; { nothing to close until the open succeeds }
+  if (Playback = '') and (Mic = '') and (Line = '') then
+    raise EArgumentException.Create('name at least one device (or use OpenDefaults)');
+  ClaimCard;
+  Code := OpenSoundCard(DeviceText(Playback), DeviceText(Mic), DeviceText(Line));
   if Code <> 0 then
   begin
     CloseSoundCard(0);
-    FClosed := True;
     raise ETavinSound.Create('OpenSoundCard', -1, Code, 'could not open ' + FailedDevices(Code));
   end;
+  FClosed := False;
+  OpenCard := Self;
 end;
 
 constructor TTavinSoundCard.OpenDefaults(ARestore: Boolean);
@@ -321,13 +349,16 @@ var
 begin
   inherited Create;
   FRestore := ARestore;
+  FClosed := True; { nothing to close until the open succeeds }
+  ClaimCard;
   Code := OpenDefaultDevices;
   if Code <> 0 then
   begin
     CloseSoundCard(0);
-    FClosed := True;
     raise ETavinSound.Create('OpenDefaultDevices', -1, Code, 'no recording device');
   end;
+  FClosed := False;
+  OpenCard := Self;
 end;
 
 destructor TTavinSoundCard.Destroy;
@@ -342,6 +373,7 @@ begin
     Exit;
   CloseSoundCard(Ord(ARestore));
   FClosed := True;
+  OpenCard := nil;
 end;
 
 function TTavinSoundCard.ReadVolume(Control: Integer): Integer;
@@ -480,16 +512,27 @@ var
 begin
   inherited Create;
   FClosed := True; { nothing to close when the open fails }
-  Code := OpenVirtual_1(PAnsiChar(Text));
+  if Text = '' then
+    raise EArgumentException.Create('name the virtual device: a part of its endpoint identifier');
+  if (OpenVirtual <> nil) and not OpenVirtual.FClosed then
+    raise EInvalidOpException.Create('a virtual device is open already: close it first');
+  Code := OpenVirtual_1(DeviceText(Text));
   if Code <> 0 then
+  begin
+    CloseVirtual_1; { a failed open may still hold the endpoint's volume }
     raise ETavinSound.Create('OpenVirtual_1', -1, Code, 'could not open "' + string(Text) + '"');
+  end;
   FClosed := False;
+  OpenVirtual := Self;
 end;
 
 destructor TTavinVirtualDevice.Destroy;
 begin
   if not FClosed then
+  begin
     CloseVirtual_1;
+    OpenVirtual := nil;
+  end;
   FClosed := True;
   inherited Destroy;
 end;

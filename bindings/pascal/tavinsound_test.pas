@@ -10,6 +10,7 @@ uses
   SysUtils, TavinSound;
 
 procedure TavinSim_LoadDefault; cdecl; external 'tavinsim' name 'TavinSim_LoadDefault';
+function TavinSim_Load(CardJson: PAnsiChar): Integer; cdecl; external 'tavinsim' name 'TavinSim_Load';
 function TavinSim_Snapshot: PAnsiChar; cdecl; external 'tavinsim' name 'TavinSim_Snapshot';
 
 var
@@ -214,10 +215,40 @@ begin
   end;
 end;
 
-procedure Errors(const Speakers: TTavinDevice);
+{ The class of what opening a card with these texts raised, '' when it opened. }
+function OpenRaises(const Playback, Mic, Line: AnsiString): string;
+begin
+  Result := '';
+  try
+    TTavinSoundCard.Open(Playback, Mic, Line).Free;
+  except
+    on E: Exception do
+      Result := E.ClassName;
+  end;
+end;
+
+function OpenVirtualRaises(const Text: AnsiString): string;
+begin
+  Result := '';
+  try
+    TTavinVirtualDevice.Open(Text).Free;
+  except
+    on E: Exception do
+      Result := E.ClassName;
+  end;
+end;
+
+const
+  { A playback endpoint whose volume opens and whose device topology does not. }
+  NoTopologyCard = '{"endpoints": [{"id": "{0.0.0.00000000}.{no-topology}", "name": "Out", ' +
+    '"flow": "render", "volume": {"min": -60, "max": 0, "step": 1, "levels": [-10], ' +
+    '"mute": false}, "topology": false}]}';
+
+procedure Errors(const Speakers, Headphones: TTavinDevice);
 var
   Card: TTavinSoundCard;
-  S: Integer;
+  Virt: TTavinVirtualDevice;
+  S, Volume: Integer;
 begin
   try
     TTavinSoundCard.Open(Speakers.Identifier, 'no such microphone', 'nor line').Free;
@@ -240,9 +271,34 @@ begin
       on ERangeError do
         CheckInt(10, Card.MasterVolume, 'a volume over 100 is refused before the call');
     end;
+    CheckText('EInvalidOpException', OpenRaises(Speakers.Identifier, '', ''),
+      'a second card is refused while one is open');
+    CheckInt(10, Card.MasterVolume, 'the first card stays open');
   finally
     Card.Free;
   end;
+  CheckText('EArgumentException', OpenRaises('', '', ''), 'an open that names no device is refused');
+  { A NUL would end the text early, and the shorter text would find another endpoint. }
+  CheckText('EArgumentException', OpenRaises(Copy(Speakers.Identifier, 1, 12) + #0'x', '', ''),
+    'a device text with a NUL is refused');
+  CheckText('EArgumentException', OpenVirtualRaises(''), 'an empty virtual text is refused');
+  Virt := TTavinVirtualDevice.Open(Headphones.Identifier);
+  try
+    Volume := Virt.Volume;
+    CheckText('EInvalidOpException', OpenVirtualRaises(Speakers.Identifier),
+      'a second virtual device is refused while one is open');
+    CheckInt(Volume, Virt.Volume, 'the first virtual device stays open');
+  finally
+    Virt.Free;
+  end;
+
+  { The library keeps the endpoint's volume when only its topology fails to open. }
+  CheckInt(0, TavinSim_Load(NoTopologyCard), 'a card whose endpoint has no topology loads');
+  CheckText('ETavinSound', OpenVirtualRaises('no-topology'), 'a virtual open without a topology fails');
+  CheckInt(0, Accounting('outstandingRefs'), 'and holds nothing of the endpoint');
+  { The lookup counts as a found device, whose identifier the next close lets go. }
+  CloseSoundCard(0);
+  TavinSim_LoadDefault;
 end;
 
 const
@@ -261,7 +317,7 @@ begin
   try
     Session(Playback[0], Playback[1], Find(Recording, 'Microphone (Reference Audio)'),
       Find(Recording, 'Line In (Reference Audio)'), Find(Recording, 'Microphone (USB Reference Mic)'));
-    Errors(Playback[0]);
+    Errors(Playback[0], Playback[1]);
   except
     on E: Exception do
       Check(False, 'unexpected ' + E.ClassName + ': ' + E.Message);
