@@ -7,7 +7,9 @@
 The library is loaded on the first use of a function: on Windows TavinSound.dll (WinDLL, the
 32-bit DLL's __stdcall and the one convention of 64-bit Windows), elsewhere
 libtavinsound.so. The path comes from the environment variable TAVINSOUND_LIBRARY, else the
-library next to this package, else the system's search. load(path) loads another one first.
+library next to this package, else the system's search (on Windows, Python's: the system's
+folders and those added with os.add_dll_directory, not PATH). load(path) loads another one
+first.
 
 Outputs are ctypes pointers: an int or double for a status or a level (byref), and for the
 names and identifiers a buffer from ctypes.create_string_buffer(NAME_BUFFER_SIZE). Calls are
