@@ -185,8 +185,10 @@ def group_list(mix):
         (["list", "--card", str(tmp / "missing.json")], 1, "",
          f"tavinmix: cannot read the card file {tmp / 'missing.json'}: No such file or "
          "directory\n"),
-        (["list", "--card", ""], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
-        (["mixer", "--card="], 1, "", "tavinmix: --card needs a file name, not an empty text\n"),
+        # An empty file name is a wrong command line, refused before anything runs.
+        (["list", "--card", ""], 2, "", "tavinmix: --card needs a file name, not an empty text\n"),
+        (["mixer", "--card="], 2, "", "tavinmix: --card needs a file name, not an empty text\n"),
+        (["capture", "--out", ""], 2, "", "tavinmix: --out needs a file name, not an empty text\n"),
         (["list", "--card", str(tmp / "unknown.json")], 1, "",
          rx(r"\Atavinmix: .*colour[^\n]*\n\Z")),
         (["list", "--card", str(tmp / "syntax.json")], 1, "",
@@ -556,8 +558,9 @@ def group_state(mix):
           "master"], 1, "31\n",
          f"tavinmix: cannot write {state.root / 'no-folder' / 'copy.json'}: No such file or "
          "directory\n"),
-        (["--card", str(card), "--save", "", "get", "master"], 1, "31\n",
+        (["--card", str(card), "--save", "", "set", "master", "50"], 2, "",
          "tavinmix: --save needs a file name, not an empty text\n"),
+        (["--card", str(card), "get", "master"], 0, "31\n", ""),  # nothing was set
     ], state=state)
     mix.f.check(not state.card.exists(), "--card wrote the state file")
     mix.expect(mix.run("reset", "--card", str(copy)), 0, rx("now holds the reference card"), "")

@@ -73,6 +73,10 @@ bool ApplyOptions(const std::vector<std::pair<const OptionSpec*, std::string>>& 
   auto& roleTexts = options.devices.roles;
   for (const auto& [option, value] : given) {
     const std::string_view name = option->name;
+    if ((name == "--card" || name == "--save" || name == "--out") && value.empty()) {
+      error = std::string(name) + " needs a file name, not an empty text";
+      return false;
+    }
     if (name == "--card") {
       options.card = value;
     } else if (name == "--out") {
