@@ -15,6 +15,7 @@ match it, or None for anything.
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 import tempfile
@@ -589,6 +590,37 @@ def group_state(mix):
     document = mix.run("mixer", "--json", state=state).json()
     values = {c["control"]: c["value"] for c in document["controls"]}
     mix.f.check(all(values[c] == want for c, _, want in sets), f"sets at the same time: {values}")
+
+    # And on a card file: runs at the same time on --card FILE lose none of their changes.
+    state = mix.state()
+    folder = state.root / "cards"
+    folder.mkdir()
+    card = folder / "shared.json"
+    mix.expect(mix.run("reset", "--card", str(card), state=state), 0, None, "")
+    threads = [threading.Thread(target=mix.run, args=("--card", str(card), "set", c, v))
+               for c, v, _ in sets]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    document = mix.run("--card", str(card), "mixer", "--json").json()
+    values = {c["control"]: c["value"] for c in document["controls"]}
+    mix.f.check(all(values[c] == want for c, _, want in sets),
+                f"sets at the same time on a card file: {values}")
+
+    # Rewriting a card keeps its permissions; a link is followed, also to a file not there yet,
+    # and stays a link; nothing is left beside the cards.
+    card.chmod(0o600)
+    mix.expect(mix.run("--card", str(card), "set", "bass", "1"), 0, "+1\n", "")
+    mode = stat.S_IMODE(card.stat().st_mode)
+    mix.f.check(mode == 0o600, f"a private card became {oct(mode)}")
+    link = folder / "link.json"
+    link.symlink_to("made.json")
+    mix.expect(mix.run("--card", str(card), "--save", str(link), "get", "bass"), 0, "+1\n", "")
+    mix.f.check(link.is_symlink() and (folder / "made.json").is_file(),
+                "--save to a link to a new file replaced the link")
+    names = sorted(p.name for p in folder.iterdir())
+    mix.f.check(names == ["link.json", "made.json", "shared.json"], f"left in the folder: {names}")
 
 
 # ---------------------------------------------------------------------------------------------

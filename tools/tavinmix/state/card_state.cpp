@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <tavinsim.h>
 #include <unistd.h>
 
@@ -74,27 +75,62 @@ bool LoadFile(const fs::path& path, std::string& error) {
   return false;
 }
 
-// Replaces the file whole: a new file beside it, then renamed over it, so that a run that
-// stops half way or a reader at the same time never meets half a card. A symbolic link is
-// followed, so the card it points to is the one replaced.
-bool WriteWhole(fs::path path, const std::string& text, std::string& error) {
+// The file that writing to `path` replaces: a symbolic link is followed, to where it points
+// even where nothing is there yet, so the file it points to is the one replaced and the link
+// stays.
+fs::path Followed(fs::path path) {
   std::error_code ec;
-  if (fs::is_symlink(path, ec)) {
-    const fs::path target = fs::canonical(path, ec);
-    if (!ec) path = target;
+  for (int links = 0; links < 40 && fs::is_symlink(path, ec); ++links) {
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
   }
-  const fs::path temporary = path.string() + "." + std::to_string(getpid()) + ".tmp";
-  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    // The temporary file is the tool's own business: the message names the file asked for.
-    error = "cannot write " + Shown(path) + ": " + SystemError();
+  return path;
+}
+
+// The permissions of a file the process creates: 0666 less the user's file mode mask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Replaces the file whole: a new file beside it, under a name no other file has, written and
+// flushed to the disk, then renamed over it, so that a run that stops half way or a reader at
+// the same time never meets half a card. The file keeps its permissions (a new one gets those
+// the user's mask gives). Messages name the file asked for: the new file is the tool's own
+// business.
+bool WriteWhole(const fs::path& asked, const std::string& text, std::string& error) {
+  const fs::path path = Followed(asked);
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write " + Shown(asked) + ": " + SystemError();
+    return false;
+  }
+  struct stat existing {};
+  const mode_t mode = stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : NewFileMode();
+  const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  const std::string writeError = SystemError();
+  const bool closed = close(fd) == 0;
+  std::error_code ec;
+  if (!written || !closed) {
+    error = "cannot write " + Shown(asked) + ": " + (written ? SystemError() : writeError);
     fs::remove(temporary, ec);
     return false;
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + Shown(path) + ": " + SystemError();
+    error = "cannot replace " + Shown(asked) + ": " + SystemError();
     fs::remove(temporary, ec);
     return false;
   }
@@ -108,6 +144,19 @@ bool WriteCard(const fs::path& path, std::string& error) {
     return false;
   }
   return WriteWhole(path, *text, error);
+}
+
+// Takes the lock of what `fd` (opened on `path`) names, waiting for it. Returns `fd`, or -1
+// with `error` set and `fd` closed.
+int LockExclusively(int fd, const fs::path& path, std::string& error) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      error = "cannot lock " + Shown(path) + ": " + SystemError();
+      close(fd);
+      return -1;
+    }
+  }
+  return fd;
 }
 
 // Makes the state folder and takes its lock: a run that changes the saved card holds it from
@@ -126,14 +175,21 @@ int LockStateFolder(const fs::path& folder, std::string& error) {
     error = "cannot open " + Shown(lockPath) + ": " + SystemError();
     return -1;
   }
-  while (flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      error = "cannot lock " + Shown(lockPath) + ": " + SystemError();
-      close(lock);
-      return -1;
-    }
+  return LockExclusively(lock, lockPath, error);
+}
+
+// Takes the lock of the folder that holds a card file (where a link to it points): runs that
+// change card files of one folder at the same time change them one after the other, and leave
+// no lock file beside them. Returns the lock's descriptor, or -1 with `error` set.
+int LockFolderOf(const fs::path& card, std::string& error) {
+  fs::path folder = Followed(card).parent_path();
+  if (folder.empty()) folder = ".";
+  const int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0) {
+    error = "cannot open the folder " + Shown(folder) + ": " + SystemError();
+    return -1;
   }
-  return lock;
+  return LockExclusively(lock, folder, error);
 }
 
 constexpr const char* kNoStateFolder =
@@ -157,6 +213,14 @@ std::optional<CardFile> CardFile::Load(const std::optional<std::string>& card, b
     if (card->empty()) {
       error = CardFileError("", "");
       return std::nullopt;
+    }
+    if (changes) {
+      file.lock_ = LockFolderOf(*card, error);
+      if (file.lock_ < 0) {
+        std::string loadError;  // a card that cannot be read says so first
+        if (!LoadFile(*card, loadError)) error = loadError;
+        return std::nullopt;
+      }
     }
     if (!LoadFile(*card, error)) return std::nullopt;
     file.path_ = *card;
@@ -200,8 +264,12 @@ bool WriteFileWhole(const std::string& path, const std::string& text, std::strin
 
 bool ResetCard(const std::optional<std::string>& card, std::string& done, std::string& error) {
   if (card) {
+    const int lock = LockFolderOf(*card, error);
+    if (lock < 0) return false;
     TavinSim_LoadDefault();
-    if (!WriteCard(*card, error)) return false;
+    const bool written = WriteCard(*card, error);
+    close(lock);
+    if (!written) return false;
     done = Shown(*card) + " now holds the reference card";
     return true;
   }
