@@ -269,6 +269,10 @@ def group_set(mix):
         ("set master -- -1", 0, "0\n", ""),
         ("set MASTER 51", 0, "50\n", ""),  # an absolute volume reads back as the scale gives it
         ("get master", 0, "50\n", ""),
+        # The largest steps that can be written end at the range's ends too.
+        ("set master 2147483647%+", 0, "100\n", ""),
+        ("set master 2147483647%-", 0, "0\n", ""),
+        ("set master 51", 0, "50\n", ""),
         ("set bass -3.5", 0, "-3.5\n", ""),
         ("set bass 2dB+", 0, "-1.5\n", ""),
         ("set bass 2-", 0, "-3.5\n", ""),

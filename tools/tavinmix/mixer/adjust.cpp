@@ -48,7 +48,8 @@ SetOutcome Refused(Control control, int status, std::string reason = "") {
 // below `from`). A step down that the platform refuses (a range narrower than 40 dB has no
 // level for small percentages) goes to the bottom of the range, 0 %.
 SetOutcome StepVolume(Control control, int from, int step) {
-  const int aim = std::clamp(from + step, 0, 100);
+  // A step may be as large as an int: the sum is made wider before it is clamped.
+  const int aim = static_cast<int>(std::clamp(static_cast<long long>(from) + step, 0LL, 100LL));
   int status = WriteControl(control, aim);
   if (status == TAVIN_STATUS_FAILED && step < 0 && aim > 0) {
     return Finish(control, 0, WriteControl(control, 0));
