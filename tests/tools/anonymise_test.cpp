@@ -83,8 +83,9 @@ TEST_F(AnonymisedCapture, WithNamesReplacesTheDevicesAndAdaptersNamesOnly) {
   const json card = json::parse(Captured(Anonymise::IdentifiersAndNames));
   std::vector<json> names;
   for (const json& e : card["endpoints"]) names.push_back(e["name"]);
-  EXPECT_EQ(names, (std::vector<json>{"Playback 1", "Playback 2", "Playback 3", "Recording 1",
-                                      nullptr, "Recording 3"}));
+  // A recording endpoint keeps the word it is picked by: "mic" for the microphone, "line".
+  EXPECT_EQ(names, (std::vector<json>{"Playback 1", "Playback 2", "Playback 3", "Microphone 1",
+                                      nullptr, "Line In 3"}));
   EXPECT_EQ(card["adapters"][0]["name"], "Adapter 1");
   EXPECT_EQ(card["adapters"][1]["name"], "Adapter 2");
   json unnamed = original_;

@@ -924,6 +924,14 @@ def group_capture(mix):
     mix.f.check('"Speakers (off)"' not in r.out and '"Main Adapter"' not in r.out and
                 '"Playback 1"' in r.out and '"Everything"' in r.out,
                 "capture --anonymise=names: device or adapter names left, or part names lost")
+    # The made-up names keep the word the microphone is picked by: the mixer of an anonymised
+    # reference card opens the same devices and finds the same controls.
+    anonymised = Path(mix.tmp) / "anonymised.json"
+    mix.expect(mix.run("capture", "--anonymise=names", "--out", str(anonymised)), 0, None, "")
+    values = [{c["control"]: c["value"]
+               for c in mix.run(*card, "mixer", "--json").json()["controls"]}
+              for card in ([], ["--card", str(anonymised)])]
+    mix.f.check(values[0] == values[1], f"the anonymised card's mixer differs: {values}")
 
 
 

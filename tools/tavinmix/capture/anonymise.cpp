@@ -16,6 +16,28 @@ std::string EndpointId(bool playback, int number) {
   return text;
 }
 
+bool HoldsAscii(const std::string& text, std::string_view word) {
+  std::string lowered = text;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered.find(word) != std::string::npos;
+}
+
+// A made-up endpoint name that keeps the one word hosts pick a recording endpoint by: the
+// library's default devices and the mixers take a recording endpoint whose name holds "mic"
+// as the microphone, and the mixer window offers one whose name holds "line" as the line
+// input first.
+std::string EndpointName(const EndpointModel& endpoint, int number) {
+  const char* kind = "Playback ";
+  if (!endpoint.playback) {
+    kind = HoldsAscii(*endpoint.name, "mic")    ? "Microphone "
+           : HoldsAscii(*endpoint.name, "line") ? "Line In "
+                                                : "Recording ";
+  }
+  return kind + std::to_string(number);
+}
+
 }  // namespace
 
 void AnonymiseCard(CardModel& card, Anonymise what) {
@@ -25,9 +47,7 @@ void AnonymiseCard(CardModel& card, Anonymise what) {
   for (EndpointModel& endpoint : card.endpoints) {
     endpoint.id = EndpointId(endpoint.playback, ++endpoints);
     const int number = endpoint.playback ? ++playback : ++recording;
-    if (names && endpoint.name) {
-      endpoint.name = (endpoint.playback ? "Playback " : "Recording ") + std::to_string(number);
-    }
+    if (names && endpoint.name) endpoint.name = EndpointName(endpoint, number);
   }
   // Connectors and parts: numbered across the card, in the order the card lists them.
   std::unordered_map<std::string, std::string> made;
