@@ -199,8 +199,10 @@ simulated card (the saved card, or --card FILE) and checks that the card it wrot
   --out FILE           write the card to FILE (replacing it whole), not to standard output
   --anonymise          made-up identifiers for endpoints, connectors and parts (the same
                        card gives the same ones; connections and links kept)
-  --anonymise=names    also the endpoints' and adapters' names ("Playback 1", "Adapter 1");
-                       the parts' names stay, as the library's scans read them
+  --anonymise=names    also the endpoints' and adapters' names ("Playback 1", "Adapter 1";
+                       "Microphone 2" or "Line In 3" where the name says so, as the devices
+                       are picked by it); the parts' names stay, as the library's scans read
+                       them
 
 A card holds the identifiers (which tell this machine from others), the names of the devices
 and adapters (which tell the hardware, and names people gave them), and every level and
