@@ -641,6 +641,8 @@ set master loud
 set master toggle
 set bass x
 set bass -inf
+set bass +-5
+frobnicate --help
 set bass 50%
 set mic-boost-level 1.5
 set mic-boost maybe

@@ -185,10 +185,6 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args) {
   const std::string_view name = words.empty() ? "demo" : words.front();
   options.command = FindCommand(name);
   if (!options.command) {
-    if (options.help) {
-      options.command = nullptr;
-      return {options, ""};
-    }
     std::string names;
     for (const auto& command : Commands()) {
       names += (names.empty() ? "" : ", ") + std::string(command.name);
