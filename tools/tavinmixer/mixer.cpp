@@ -68,8 +68,13 @@ void Mixer::Pick(Device device, int endpoint, bool restore) {
 }
 
 void Mixer::Close(bool restore) {
-  if (open_) CloseDevices(restore);
+  if (open_) {
+    const bool writeBack = restore && changed_;
+    if (writeBack) RestoreVirtualDevice();
+    CloseDevices(writeBack);
+  }
   open_ = false;
+  changed_ = false;
   outcome_ = {};
   ReadAll();
 }
@@ -78,8 +83,17 @@ void Mixer::Open(const Picks& picks) {
   picks_ = picks;
   outcome_ = OpenDevices(endpoints_, picks_);
   open_ = true;
+  changed_ = false;
   for (Row& row : rows_) row = {};
   ReadAll();
+  for (std::size_t i = 0; i < kControls.size(); ++i) atOpen_[i] = rows_[i].reading;
+}
+
+void Mixer::RestoreVirtualDevice() {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].device != Device::kVirtual || atOpen_[i].status != TAVIN_STATUS_OK) continue;
+    if (Read(kControls[i]).value != atOpen_[i].value) (void)Write(kControls[i], atOpen_[i].value);
+  }
 }
 
 bool Mixer::ReadAll() {
@@ -100,6 +114,7 @@ bool Mixer::ReadAll() {
 }
 
 void Mixer::Set(int index, double value) {
+  changed_ = true;
   Row& row = rows_[index];
   const int status = Write(kControls[index], value);
   row.reading = Read(kControls[index]);

@@ -26,12 +26,16 @@ class Mixer {
  public:
   // Lists the endpoints and opens the first choice of each device.
   void Start();
-  // Closes (writing back the saved settings when restore), lists the endpoints again and opens
-  // the same endpoints where they are still there, else the first choices.
+  // Closes (writing back the saved settings when restore: see Close), lists the endpoints again
+  // and opens the same endpoints where they are still there, else the first choices.
   void RefreshDevices(bool restore);
   // Closes and opens with another pick for one device.
   void Pick(Device device, int endpoint, bool restore);
-  // Closes the sound card and the virtual device.
+  // Closes the sound card and the virtual device. With restore, and only when a row was set
+  // here since they were opened, writes back what they held then: the sound card's saved
+  // settings (the library's restoring close) and the virtual device's volume and mute, which
+  // the library does not keep. A volume written back goes through the percent scale and may
+  // come back one percent lower, so a close after no change writes nothing.
   void Close(bool restore);
 
   // Reads every row again; true when anything shown changed.
@@ -57,11 +61,14 @@ class Mixer {
 
  private:
   void Open(const Picks& picks);
+  void RestoreVirtualDevice();
 
   Endpoints endpoints_;
   Picks picks_{kNone, kNone, kNone, kNone};
   OpenOutcome outcome_;
   std::array<Row, kControls.size()> rows_{};
+  std::array<Reading, kControls.size()> atOpen_{};  // what each row read when opened
+  bool changed_ = false;  // a row was set here since the devices were opened
   bool open_ = false;
 };
 

@@ -42,16 +42,21 @@ int RowOf(const MixerWindow& w, HWND control) {
   return -1;
 }
 
+// A slider's positions 0 .. last, a step of one position per arrow key, a tenth of a volume (an
+// eighth of a level's range) per page key, and a tick on every page of a volume, on every step
+// of a level.
+void SetPositions(HWND slider, const Control& control, int last) {
+  SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, last));
+  SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
+  SendMessageA(slider, TBM_SETPAGESIZE, 0, control.kind == Kind::kVolume ? 10 : std::max(1, last / 8));
+  SendMessageA(slider, TBM_SETTICFREQ, control.kind == Kind::kVolume ? 10 : 1, 0);
+}
+
 void UpdateSlider(HWND slider, const Control& control, const Reading& reading, bool enabled,
                   double value) {
   const Range range = reading.hasRange ? reading.range : Range{0, 1, 1};
   const int last = Positions(range);
-  if (SendMessageA(slider, TBM_GETRANGEMAX, 0, 0) != last) {
-    SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, last));
-    SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
-    SendMessageA(slider, TBM_SETPAGESIZE, 0, control.kind == Kind::kVolume ? 10 : std::max(1, last / 8));
-    SendMessageA(slider, TBM_SETTICFREQ, control.kind == Kind::kVolume ? 10 : 1, 0);
-  }
+  if (SendMessageA(slider, TBM_GETRANGEMAX, 0, 0) != last) SetPositions(slider, control, last);
   // While a person drags it, the slider is where the mouse puts it.
   if (GetCapture() == slider) return;
   const int position = enabled ? PositionOf(range, value) : 0;
@@ -73,9 +78,10 @@ void UpdateRow(MixerWindow& w, int index) {
   } else {
     UpdateSlider(view.control, control, w.mixer.row(index).reading, enabled, value);
   }
-  // A disabled control keeps its focus: move it on first, or the keyboard is stuck.
+  // A disabled control keeps its focus: move it on to the next control first, or the keyboard
+  // is stuck (the window is not a dialog, so the focus is moved by hand).
   if (!enabled && GetFocus() == view.control) {
-    SendMessageA(w.window, WM_NEXTDLGCTL, 0, FALSE);
+    SetFocus(GetNextDlgTabItem(w.window, view.control, FALSE));
   }
   EnableWindow(view.label, enabled);
   EnableWindow(view.control, enabled);
@@ -92,12 +98,16 @@ void CreateRowViews(MixerWindow& w) {
     for (; index < int(kControls.size()) && int(kControls[index].device) == d; ++index) {
       const Control& control = kControls[index];
       RowView& view = w.rows[index];
-      view.label = Child(w, WC_STATICA, control.label, SS_CENTERIMAGE);
+      // SS_NOTIFY: a label takes the mouse, so that its row's hint shows over it too.
+      view.label = Child(w, WC_STATICA, control.label, SS_CENTERIMAGE | SS_NOTIFY);
       if (control.kind == Kind::kSwitch) {
         view.control = Child(w, WC_BUTTONA, text::kSwitchBox, WS_TABSTOP | BS_AUTOCHECKBOX);
       } else {
         view.control = Child(w, TRACKBAR_CLASSA, control.label,
                              WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM);
+        // A new slider already holds 0 .. 100: its steps and ticks are set here, once.
+        SetPositions(view.control, control,
+                     int(SendMessageA(view.control, TBM_GETRANGEMAX, 0, 0)));
       }
       view.value = Child(w, WC_STATICA, "", SS_CENTERIMAGE | SS_NOPREFIX);
       AddHint(w, view.label, control.hint);

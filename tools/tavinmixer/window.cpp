@@ -155,6 +155,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       CloseCard(*w);
       DestroyWindow(window);
       return 0;
+    case WM_ENDSESSION:
+      // The session ends (log off, shut down) without a WM_CLOSE: close the card now, so that
+      // the settings are restored when asked.
+      if (wParam) CloseCard(*w);
+      return 0;
     case WM_DESTROY:
       if (w->font != nullptr) DeleteObject(w->font);
       w->font = nullptr;

@@ -215,15 +215,31 @@ TEST_F(MixerTest, ClosingWritesTheSavedSettingsBackOnlyWhenAsked) {
     mixer.Set(RowIndex("master"), 50);
     mixer.Set(RowIndex("master-mute"), 1);
     mixer.Set(RowIndex("bass"), 5);
+    mixer.Set(RowIndex("virtual"), 80);
+    mixer.Set(RowIndex("virtual-mute"), 1);
     mixer.Close(restore);
     EXPECT_EQ(Text("master"), text::kNotOpen);
     EXPECT_FLOAT_EQ(simtest::EndpointLevel(kSpeakers), restore ? -20.0f : -6.0206f);
     EXPECT_EQ(simtest::EndpointMute(kSpeakers), restore ? 0 : 1);
     EXPECT_FLOAT_EQ(simtest::PartLevel("tone", "bass"), restore ? 0.0f : 5.0f);
+    // The library keeps nothing of the virtual device: the window writes its 31 % back.
+    EXPECT_NEAR(simtest::EndpointLevel(kHeadphones), restore ? -10.17 : -1.94, 0.01);
+    EXPECT_EQ(simtest::EndpointMute(kHeadphones), restore ? 0 : 1);
     int status = -1;
     GetVirtualVolume(&status);
     EXPECT_EQ(status, TAVIN_STATUS_NO_CONTROL) << "the virtual device is closed too";
   }
+}
+
+// Every write-back goes through the percent scale, which may lower a volume by one percent: a
+// window opened and closed (or refreshed) without a change leaves every level as it was.
+TEST_F(MixerTest, ClosingWithRestoreAfterNoChangeWritesNothing) {
+  const nlohmann::json before = simtest::Snapshot()["endpoints"];
+  mixer.Start();
+  mixer.RefreshDevices(true);
+  mixer.Pick(Device::kVirtual, 0, true);
+  mixer.Close(true);
+  EXPECT_EQ(simtest::Snapshot()["endpoints"], before);
 }
 
 TEST_F(MixerTest, RefreshKeepsThePickedEndpoints) {
