@@ -1,6 +1,7 @@
 // A host's first lines: list the endpoints, open the system's default devices, set and read a
 // few controls, and close, writing back what the card held when it was opened.
 using System;
+using System.Globalization;
 using TavinSound;
 
 static class Example
@@ -16,7 +17,7 @@ static class Example
             card.MasterVolume = 50;  // percent
             card.Bass = 3.5;         // decibels
             Console.WriteLine("master " + card.MasterVolume + " %, muted: " + card.MasterMute +
-                              ", bass " + card.Bass.ToString("+0.0;-0.0") + " dB");
+                              ", bass " + card.Bass.ToString("+0.0;-0.0", CultureInfo.InvariantCulture) + " dB");
             try
             {
                 card.MicBoost = true;

@@ -58,7 +58,9 @@ probe() {
     exit 3
   fi
   local output status=0
-  output=$("$loader" --version 2>&1) || status=$?
+  # The shell's and the C library's messages in English, whatever the user's language: the
+  # refusal is recognised by its words.
+  output=$(export LC_ALL=C; unset LANGUAGE; "$loader" --version 2>&1) || status=$?
   if [ "$status" -eq 0 ]; then
     echo "Wine's $bits-bit loader $loader runs: $output"
     exit 0
