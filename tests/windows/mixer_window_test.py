@@ -20,6 +20,7 @@ import argparse
 import json
 import math
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -82,6 +83,9 @@ class Display:
         number = b""
         deadline = time.time() + 20
         while not number.endswith(b"\n") and time.time() < deadline:
+            # Wait no longer than the deadline for a server that neither writes nor exits.
+            if not select.select([read], [], [], max(0, deadline - time.time()))[0]:
+                break
             chunk = os.read(read, 16)
             if not chunk:
                 break
