@@ -48,7 +48,8 @@ int RowOf(const MixerWindow& w, HWND control) {
 void SetPositions(HWND slider, const Control& control, int last) {
   SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, last));
   SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
-  SendMessageA(slider, TBM_SETPAGESIZE, 0, control.kind == Kind::kVolume ? 10 : std::max(1, last / 8));
+  const int page = control.kind == Kind::kVolume ? 10 : std::max(1, last / 8);
+  SendMessageA(slider, TBM_SETPAGESIZE, 0, page);
   SendMessageA(slider, TBM_SETTICFREQ, control.kind == Kind::kVolume ? 10 : 1, 0);
 }
 
