@@ -11,7 +11,7 @@
 # which holds it against the table as scripts/export_table.py reads it.
 
 function(tavin_module_definition output decorated)
-  set(table ${PROJECT_SOURCE_DIR}/include/tavinsound_exports.h)
+  set(table ${TAVIN_EXPORT_TABLE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   file(STRINGS ${table} byte_lines REGEX "^#define TAVINSOUND_X86_BYTES_")
   foreach(line IN LISTS byte_lines)
