@@ -1,5 +1,6 @@
 // A host's first lines: list the endpoints, open the system's default devices, set and read a
-// few controls, and close, writing back what the card held when it was opened.
+// few controls, list every control by its name, and close, writing back what the card held
+// when it was opened.
 using System;
 using System.Globalization;
 using TavinSound;
@@ -18,6 +19,19 @@ static class Example
             card.Bass = 3.5;         // decibels
             Console.WriteLine("master " + card.MasterVolume + " %, muted: " + card.MasterMute +
                               ", bass " + card.Bass.ToString("+0.0;-0.0", CultureInfo.InvariantCulture) + " dB");
+            // Every control by its name, including those the binding has no property for.
+            card.Controls.SetLevel("treble", -1.5);
+            foreach (string control in card.Controls)
+            {
+                try
+                {
+                    Console.WriteLine("  " + control + ": " + Convert.ToString(card.Controls[control], CultureInfo.InvariantCulture));
+                }
+                catch (TavinSoundException e) when (e.Status == ControlStatus.NoControl)
+                {
+                    Console.WriteLine("  " + control + ": not on these devices");
+                }
+            }
             try
             {
                 card.MicBoost = true;

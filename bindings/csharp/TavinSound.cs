@@ -1,5 +1,6 @@
-// TavinSound from .NET: the 44 exports as P/Invoke declarations (NativeMethods) and a small
-// IDisposable wrapper over them (SoundCard, VirtualDevice, Devices).
+// TavinSound from .NET: the exports as P/Invoke declarations (NativeMethods) and a small
+// IDisposable wrapper over them (SoundCard, VirtualDevice, Devices), whose controls are also
+// reached by the names the table gives them (SoundCard.Controls, VirtualDevice.Controls).
 //
 //   Device speakers = Devices.Playback()[0];
 //   using (var card = SoundCard.Open(speakers.Identifier, "b36eb598", null))
@@ -7,13 +8,21 @@
 //       card.MasterVolume = 50;      // percent
 //       card.Bass = 3.5;             // decibels
 //       card.MicBoost = true;
+//       card.Controls.SetSwitch("no-monitor", true);
 //   }                                // closed, and what the card held at open written back
+//
+// A host compiles this file together with TavinSoundExports.cs, which the build makes from the
+// table of the exports (build directory, bindings/csharp/): the declarations of NativeMethods
+// and the table of the controls by name.
 //
 // On Windows the library is TavinSound.dll (the 32-bit DLL's functions are __stdcall; 64-bit
 // Windows has one convention). With Mono elsewhere, map the name to the shared library in the
 // program's .exe.config: <dllmap dll="TavinSound" target="/path/to/libtavinsound.so"/>.
 // The library keeps one sound card and one virtual device per process: make one call at a time.
 using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Globalization;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -28,114 +37,26 @@ namespace TavinSound
         NotOpen = 3,    // no device is open
     }
 
-    // The functions exactly as exported. Name and identifier buffers are byte arrays of
-    // NameBufferSize bytes (the library writes at most 254 and the terminator); texts passed in
-    // are 8-bit strings.
-    public static class NativeMethods
+    // The functions exactly as exported, declared in TavinSoundExports.cs, which the build makes
+    // from the table of the exports (bindings/csharp/make_exports.py): one P/Invoke declaration
+    // per export, its parameters as the table names them. Name and identifier buffers are byte
+    // arrays of NameBufferSize bytes (the library writes at most 254 and the terminator); texts
+    // passed in are 8-bit strings. What the results mean:
+    //   - an accessor returns its value (a percent, a switch's 0 or 1, a boost level) and writes
+    //     a ControlStatus into status; GetMidRange and SetMidRange return 1 on every path, only
+    //     the status tells. GetEQRange returns a ControlStatus (0, 1 or 3);
+    //     GetMicSliderDetails takes its status first.
+    //   - OpenSoundCard: 0 when every named device opened; else the exclusive-or of 1
+    //     (playback), 3 (microphone) and 6 (line input) for those that did not. An empty text
+    //     skips its device.
+    //   - CloseSoundCard writes back every saved setting first when the low byte of restore is
+    //     not zero.
+    //   - GetDeviceNames fills playback, line input, microphone: a buffer whose device has no
+    //     name is not written.
+    public static partial class NativeMethods
     {
         public const string Library = "TavinSound";
         public const int NameBufferSize = 255;
-
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMasterVolume(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMasterVolume(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetVirtualVolume(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetVirtualVolume(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicRecordVolume(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMicRecordVolume(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetLineRecordVolume(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetLineRecordVolume(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetLinePlayBack(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetLinePlayBack(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicPlayBack(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMicPlayBack(int percent, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMasterMute(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMasterMute(int mute, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetVirtualMute(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetVirtualMute(int mute, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetLinePlayBackMute(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetLinePlayBackMute(int mute, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicPlayBackMute(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMicPlayBackMute(int mute, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicBoost(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMicBoost(int on, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetNoMonitor(out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetNoMonitor(int on, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetBass(out double level, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetBass(double level, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetTreble(out double level, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetTreble(double level, out int status);
-        // GetMidRange and SetMidRange return 1 on every path: only the status tells.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMidRange(out double level, out int status);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMidRange(double level, out int status);
-        // Returns a ControlStatus: 0, 1 or 3.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetEQRange(out double minimum, out double maximum, out double step);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicSliderBoost(out int status);
-        // The status comes first here.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetMicSliderDetails(out int status, out int minimum, out int maximum,
-                                                     out int step);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int SetMicSliderBoost(int level, out int status);
-
-        // 0: every named device opened; else the exclusive-or of 1 (playback), 3 (microphone)
-        // and 6 (line input) for those that did not. An empty text skips its device.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int OpenSoundCard([MarshalAs(UnmanagedType.LPStr)] string playbackText,
-                                               [MarshalAs(UnmanagedType.LPStr)] string micText,
-                                               [MarshalAs(UnmanagedType.LPStr)] string lineText);
-        // Writes back every saved setting first when the low byte of restore is not zero.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int CloseSoundCard(int restore);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int OpenDefaultDevices();
-        // Playback, line input, microphone: a buffer whose device has no name is not written.
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern void GetDeviceNames([Out] byte[] playbackName, [Out] byte[] lineName,
-                                                 [Out] byte[] micName);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetNumberPlayDevices(out int count);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetNumberRecordDevices(out int count);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetPlayBackDevice(uint index, [Out] byte[] name, [Out] byte[] identifier);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int GetRecordDevice(uint index, [Out] byte[] name, [Out] byte[] identifier);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int OpenVirtual_1([MarshalAs(UnmanagedType.LPStr)] string text);
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-        public static extern int CloseVirtual_1();
     }
 
     // A call that failed: the export, the status it reported (null where it reports none) and
@@ -209,6 +130,234 @@ namespace TavinSound
             if (text != null && text.IndexOf('\0') >= 0)
                 throw new ArgumentException("a device text cannot hold a NUL", parameter);
             return text ?? "";
+        }
+    }
+
+    // What a control's value is, by its kind: Volume a percent (int, 0 to 100), Switch a bool,
+    // Tone and MidRange a level in decibels (double), Boost a level in whole decibels (int).
+    public enum ControlKind
+    {
+        Volume,
+        Switch,
+        Tone,
+        MidRange,
+        Boost,
+    }
+
+    enum ControlOwner
+    {
+        SoundCard,
+        VirtualDevice,
+    }
+
+    // The shapes of the accessors a control is read and written through.
+    delegate int IntGetter(out int status);
+    delegate int IntSetter(int value, out int status);
+    delegate int LevelGetter(out double level, out int status);
+    delegate int LevelSetter(double level, out int status);
+
+    // One control of the table: its name, kind and owner, and its getter and setter (either may
+    // be missing: null, with a null name). TavinSoundExports.cs lists them (ControlTable).
+    sealed class ControlEntry
+    {
+        public readonly string Name, GetterName, SetterName;
+        public readonly ControlKind Kind;
+        public readonly ControlOwner Owner;
+        readonly IntGetter intGetter;
+        readonly IntSetter intSetter;
+        readonly LevelGetter levelGetter;
+        readonly LevelSetter levelSetter;
+
+        ControlEntry(string name, ControlKind kind, ControlOwner owner, string getterName, string setterName)
+        {
+            Name = name;
+            Kind = kind;
+            Owner = owner;
+            GetterName = getterName;
+            SetterName = setterName;
+        }
+
+        public ControlEntry(string name, ControlKind kind, ControlOwner owner,
+                            string getterName, IntGetter getter, string setterName, IntSetter setter)
+            : this(name, kind, owner, getterName, setterName)
+        {
+            intGetter = getter;
+            intSetter = setter;
+        }
+
+        public ControlEntry(string name, ControlKind kind, ControlOwner owner,
+                            string getterName, LevelGetter getter, string setterName, LevelSetter setter)
+            : this(name, kind, owner, getterName, setterName)
+        {
+            levelGetter = getter;
+            levelSetter = setter;
+        }
+
+        public bool IsLevel { get { return Kind == ControlKind.Tone || Kind == ControlKind.MidRange; } }
+        public bool CanRead { get { return GetterName != null; } }
+        public bool CanWrite { get { return SetterName != null; } }
+
+        // As the named properties call the accessors: a status other than Ok throws.
+        public int ReadInt()
+        {
+            int s;
+            return Native.Checked(GetterName, intGetter(out s), s);
+        }
+
+        public void WriteInt(int value)
+        {
+            int s;
+            Native.Checked(SetterName, intSetter(value, out s), s);
+        }
+
+        public double ReadLevel()
+        {
+            int s;
+            double level;
+            Native.Checked(GetterName, levelGetter(out level, out s), s);
+            return level;
+        }
+
+        public void WriteLevel(double level)
+        {
+            int s;
+            Native.Checked(SetterName, levelSetter(level, out s), s);
+        }
+    }
+
+    // Apart from ControlTable, whose entries are in place before either set reads them (the
+    // order of static initializers across a partial class's files is not defined).
+    static class ControlSets
+    {
+        public static readonly ControlSet SoundCard = new ControlSet(ControlOwner.SoundCard, "the sound card");
+        public static readonly ControlSet VirtualDevice = new ControlSet(ControlOwner.VirtualDevice, "the virtual device");
+    }
+
+    // The controls of the sound card (SoundCard.Controls) or of the virtual device
+    // (VirtualDevice.Controls) by the names the table gives them ("master", "bass",
+    // "mic-boost-level"), so that a host reaches a control this binding has no property for:
+    //
+    //   foreach (string name in card.Controls)
+    //       Console.WriteLine(name + ": " + card.Controls[name]);   // int, bool or double
+    //   card.Controls.SetVolume("master", 50);                      // percent
+    //   card.Controls.SetLevel("bass", 3.5);                        // decibels
+    //   bool muted = card.Controls.GetSwitch("master-mute");
+    //
+    // A name that is not one of this object's controls, or that is read or written as another
+    // kind than its own, throws ArgumentException naming the control. A volume out of 0 .. 100
+    // throws ArgumentOutOfRangeException before the call; a status other than Ok throws
+    // TavinSoundException, as the named properties do.
+    public sealed class ControlSet : IEnumerable<string>
+    {
+        readonly string ownerName;
+        readonly Dictionary<string, ControlEntry> entries = new Dictionary<string, ControlEntry>(StringComparer.Ordinal);
+        readonly List<string> names = new List<string>();
+
+        internal ControlSet(ControlOwner owner, string ownerName)
+        {
+            this.ownerName = ownerName;
+            foreach (ControlEntry entry in ControlTable.Entries)
+            {
+                if (entry.Owner != owner) continue;
+                entries.Add(entry.Name, entry);
+                names.Add(entry.Name);
+            }
+        }
+
+        // This object's controls, in the table's order.
+        public IList<string> Names { get { return names.AsReadOnly(); } }
+        public IEnumerator<string> GetEnumerator() { return names.GetEnumerator(); }
+        IEnumerator IEnumerable.GetEnumerator() { return GetEnumerator(); }
+
+        public bool Contains(string control) { return control != null && entries.ContainsKey(control); }
+        public ControlKind KindOf(string control) { return Entry(control).Kind; }
+
+        public int GetVolume(string control) { return Entry(control, ControlKind.Volume, true).ReadInt(); }
+        public void SetVolume(string control, int percent) { Entry(control, ControlKind.Volume, false).WriteInt(Native.Percent(percent)); }
+        public bool GetSwitch(string control) { return Entry(control, ControlKind.Switch, true).ReadInt() != 0; }
+        public void SetSwitch(string control, bool on) { Entry(control, ControlKind.Switch, false).WriteInt(Native.Switch(on)); }
+        // Tone and MidRange controls, in decibels.
+        public double GetLevel(string control) { return Entry(control, ControlKind.Tone, true).ReadLevel(); }
+        public void SetLevel(string control, double decibels) { Entry(control, ControlKind.Tone, false).WriteLevel(decibels); }
+        // Boost controls, in whole decibels.
+        public int GetBoost(string control) { return Entry(control, ControlKind.Boost, true).ReadInt(); }
+        public void SetBoost(string control, int decibels) { Entry(control, ControlKind.Boost, false).WriteInt(decibels); }
+
+        // The value as its kind has it: an int (Volume, Boost), a bool (Switch) or a double (Tone,
+        // MidRange). Setting takes the same types; a level also takes any other number.
+        public object this[string control]
+        {
+            get
+            {
+                ControlEntry entry = Entry(control);
+                switch (entry.Kind)
+                {
+                    case ControlKind.Volume: return GetVolume(control);
+                    case ControlKind.Switch: return GetSwitch(control);
+                    case ControlKind.Boost: return GetBoost(control);
+                    default: return GetLevel(control);
+                }
+            }
+            set
+            {
+                ControlEntry entry = Entry(control);
+                if (entry.IsLevel && IsNumber(value))
+                    SetLevel(control, Convert.ToDouble(value, CultureInfo.InvariantCulture));
+                else if (entry.Kind == ControlKind.Switch && value is bool)
+                    SetSwitch(control, (bool)value);
+                else if (entry.Kind == ControlKind.Volume && value is int)
+                    SetVolume(control, (int)value);
+                else if (entry.Kind == ControlKind.Boost && value is int)
+                    SetBoost(control, (int)value);
+                else
+                    throw new ArgumentException("the control \"" + control + "\" is " + Describe(entry.Kind) + ", not " +
+                                                (value == null ? "null" : "a " + value.GetType().Name), "control");
+            }
+        }
+
+        ControlEntry Entry(string control)
+        {
+            if (control == null)
+                throw new ArgumentNullException("control");
+            ControlEntry entry;
+            if (entries.TryGetValue(control, out entry))
+                return entry;
+            foreach (ControlSet other in new[] { ControlSets.SoundCard, ControlSets.VirtualDevice })
+                if (other != this && other.entries.ContainsKey(control))
+                    throw new ArgumentException("the control \"" + control + "\" belongs to " + other.ownerName +
+                                                ", not to " + ownerName, "control");
+            throw new ArgumentException("no control \"" + control + "\" on " + ownerName + " (its controls: " +
+                                        string.Join(", ", names) + ")", "control");
+        }
+
+        // The control, when it is of the kind asked for (Tone stands for both levels) and has the
+        // accessor asked for.
+        ControlEntry Entry(string control, ControlKind kind, bool read)
+        {
+            ControlEntry entry = Entry(control);
+            if (kind == ControlKind.Tone ? !entry.IsLevel : entry.Kind != kind)
+                throw new ArgumentException("the control \"" + control + "\" is " + Describe(entry.Kind) + ", not " +
+                                            Describe(kind), "control");
+            if (read ? !entry.CanRead : !entry.CanWrite)
+                throw new ArgumentException("the control \"" + control + "\" cannot be " + (read ? "read" : "written"), "control");
+            return entry;
+        }
+
+        static bool IsNumber(object value)
+        {
+            return value is double || value is float || value is decimal || value is int || value is long ||
+                   value is short || value is sbyte || value is uint || value is ulong || value is ushort || value is byte;
+        }
+
+        static string Describe(ControlKind kind)
+        {
+            switch (kind)
+            {
+                case ControlKind.Volume: return "a volume (int percent: GetVolume, SetVolume)";
+                case ControlKind.Switch: return "a switch (bool: GetSwitch, SetSwitch)";
+                case ControlKind.Boost: return "a boost level (int decibels: GetBoost, SetBoost)";
+                default: return "a level (double decibels: GetLevel, SetLevel)";
+            }
         }
     }
 
@@ -325,6 +474,9 @@ namespace TavinSound
             }
             return "an unknown device (" + code + ")";
         }
+
+        // Every control of the sound card by its name (ControlSet).
+        public ControlSet Controls { get { return ControlSets.SoundCard; } }
 
         public int MasterVolume
         {
@@ -477,6 +629,9 @@ namespace TavinSound
                 return open = new VirtualDevice();
             }
         }
+
+        // The virtual device's controls by their names ("virtual", "virtual-mute").
+        public ControlSet Controls { get { return ControlSets.VirtualDevice; } }
 
         public int Volume
         {

@@ -213,6 +213,131 @@ static class TavinSoundTest
         TavinSim_LoadDefault();
     }
 
+    // The exception thrown, of exactly that type, with the words in its message.
+    static void Rejected<E>(Action action, string words, string what) where E : Exception
+    {
+        try
+        {
+            action();
+            Check(false, what + " (nothing thrown)");
+        }
+        catch (Exception e)
+        {
+            Check(e.GetType() == typeof(E) && e.Message.Contains(words),
+                  what + (e.GetType() == typeof(E) && e.Message.Contains(words) ? "" : " (" + e.GetType().Name + ": " + e.Message + ")"));
+        }
+    }
+
+    // Every control by its name, as the table has them: each written through its name on the
+    // sound card (or the virtual device), all read back by name and through the named property
+    // afterwards, so that a name wired to another control's accessors shows. A control the
+    // opened devices lack reports NoControl; every control is reached on one card or the other.
+    static void ByName(Device speakers, Device headphones, Device mic, Device line, Device usb)
+    {
+        var reached = new System.Collections.Generic.HashSet<string>();
+        using (var virtualDevice = VirtualDevice.Open(headphones.Identifier))
+        {
+            ControlSet controls = virtualDevice.Controls;
+            Equal("virtual, virtual-mute", string.Join(", ", controls.Names), "the virtual device's controls by name");
+            controls.SetVolume("virtual", 55);
+            controls["virtual-mute"] = true;
+            Equal(55, virtualDevice.Volume, "virtual volume set by name");
+            Equal(true, virtualDevice.Mute, "virtual mute set by name");
+            Equal((object)55, controls["virtual"], "virtual volume read by name, an int");
+            Equal(false, controls.Contains("master"), "the sound card's controls are not the virtual device's");
+            Rejected<ArgumentException>(() => controls.GetVolume("master"), "\"master\" belongs to the sound card",
+                                        "the virtual device refuses a control of the sound card");
+            reached.UnionWith(controls);
+        }
+
+        // The named properties of the card, for the controls this binding names.
+        Func<SoundCard, System.Collections.Generic.Dictionary<string, Func<object>>> properties = c =>
+            new System.Collections.Generic.Dictionary<string, Func<object>> {
+                { "master", () => c.MasterVolume }, { "mic-record", () => c.MicRecordVolume },
+                { "line-record", () => c.LineRecordVolume }, { "line-monitor", () => c.LineMonitorVolume },
+                { "mic-monitor", () => c.MicMonitorVolume }, { "master-mute", () => c.MasterMute },
+                { "line-monitor-mute", () => c.LineMonitorMute }, { "mic-monitor-mute", () => c.MicMonitorMute },
+                { "mic-boost", () => c.MicBoost }, { "no-monitor", () => c.NoMonitor }, { "bass", () => c.Bass },
+                { "treble", () => c.Treble }, { "midrange", () => c.MidRange }, { "mic-boost-level", () => c.MicBoostLevel } };
+
+        foreach (string microphone in new[] { mic.Identifier, usb.Identifier })
+        {
+            using (var card = SoundCard.Open(speakers.Identifier, microphone, line.Identifier))
+            {
+                ControlSet controls = card.Controls;
+                Check(!controls.Contains("virtual") && !controls.Contains("virtual-mute"), "the card's controls leave out the virtual device's");
+                var named = properties(card);
+                var written = new System.Collections.Generic.Dictionary<string, object>();
+                int n = 0;
+                foreach (string name in controls)
+                {
+                    n++;
+                    try
+                    {
+                        switch (controls.KindOf(name))
+                        {
+                            case ControlKind.Volume: controls.SetVolume(name, 20 + 7 * n); written[name] = 20 + 7 * n; break;
+                            case ControlKind.Switch: bool on = !controls.GetSwitch(name); controls.SetSwitch(name, on); written[name] = on; break;
+                            case ControlKind.Boost: controls.SetBoost(name, 10); written[name] = 10; break;
+                            default: controls.SetLevel(name, n % 10 - 4.5); written[name] = n % 10 - 4.5; break;
+                        }
+                    }
+                    catch (TavinSoundException e)
+                    {
+                        Equal(ControlStatus.NoControl, e.Status, name + ": missing on this card, it reports no control");
+                        Throws(ControlStatus.NoControl, () => { object v = controls[name]; }, name + ": and so does its read");
+                    }
+                }
+                foreach (var pair in written)
+                {
+                    object byName = controls[pair.Key];
+                    Equal(pair.Value.GetType(), byName.GetType(), pair.Key + " read by name as " + pair.Value.GetType().Name);
+                    bool same = pair.Value is int ? Math.Abs((int)pair.Value - (int)byName) <= 1 : Equals(pair.Value, byName);
+                    Check(same, pair.Key + " set by name to " + pair.Value + ", read back " + byName);
+                    if (named.ContainsKey(pair.Key))
+                        Equal(byName, named[pair.Key](), pair.Key + ": its named property reads what its name does");
+                    reached.Add(pair.Key);
+                }
+                Check(named.Keys.All(controls.Contains), "every control with a named property has its name");
+            }
+        }
+        using (var card = SoundCard.Open(speakers.Identifier, mic.Identifier, line.Identifier))
+        {
+            Check(card.Controls.All(reached.Contains), "every control of the card was set and read by name on one card or the other");
+            Equal((object)ControlKind.MidRange, card.Controls.KindOf("midrange"), "mid-range is of its own kind");
+            card.Controls["bass"] = 2;
+            Equal((object)2.0, card.Controls["bass"], "a level set by name from an int reads back a double");
+            card.Controls.SetVolume("master", 30);
+            Rejected<ArgumentOutOfRangeException>(() => card.Controls.SetVolume("master", 101), "0 to 100", "a volume over 100 by name is refused");
+            Rejected<ArgumentOutOfRangeException>(() => card.Controls["master"] = -1, "0 to 100", "and a volume under 0 through the indexer");
+            Check(Math.Abs(card.MasterVolume - 30) <= 1, "before the call");
+            Throws(ControlStatus.NoControl, () => card.Controls.SetBoost("mic-boost-level", 10), "a status other than Ok throws, as from the properties");
+            try { card.Controls.GetBoost("mic-boost-level"); }
+            catch (TavinSoundException e) { Equal("GetMicSliderBoost", e.Function, "and names the export"); }
+
+            ControlSet c = card.Controls;
+            var refused = new System.Collections.Generic.List<Tuple<string, Action, string>> {
+                Tuple.Create("an unknown name", (Action)(() => c.GetVolume("no-such-control")), "\"no-such-control\""),
+                Tuple.Create("an unknown name through the indexer", (Action)(() => { object v = c["Master"]; }), "\"Master\""),
+                Tuple.Create("a level read as a volume", (Action)(() => c.GetVolume("bass")), "\"bass\" is a level"),
+                Tuple.Create("a volume read as a level", (Action)(() => c.GetLevel("master")), "\"master\" is a volume"),
+                Tuple.Create("a volume written as a switch", (Action)(() => c.SetSwitch("master", true)), "\"master\" is a volume"),
+                Tuple.Create("a switch read as a boost", (Action)(() => c.GetBoost("master-mute")), "\"master-mute\" is a switch"),
+                Tuple.Create("a boost written as a volume", (Action)(() => c.SetVolume("mic-boost-level", 10)), "\"mic-boost-level\" is a boost"),
+                Tuple.Create("a bool written to a volume", (Action)(() => c["master"] = true), "\"master\" is a volume"),
+                Tuple.Create("a text written to a level", (Action)(() => c["bass"] = "3"), "\"bass\" is a level"),
+                Tuple.Create("the virtual device's control on the card", (Action)(() => c.GetVolume("virtual")), "\"virtual\" belongs to the virtual device"),
+            };
+            foreach (var r in refused)
+                Rejected<ArgumentException>(r.Item2, r.Item3, "refused by name: " + r.Item1);
+            Rejected<ArgumentNullException>(() => c.GetSwitch(null), "control", "refused by name: no name");
+            Check(Math.Abs(card.MasterVolume - 30) <= 1 && card.Bass == 2.0, "nothing refused reached the card");
+        }
+        SoundCard closed = SoundCard.Open(speakers.Identifier, null, null);
+        closed.Dispose();
+        Throws(ControlStatus.NotOpen, () => closed.Controls.GetVolume("master"), "a closed card reports not open by name too");
+    }
+
     static int Main()
     {
         TavinSim_LoadDefault();
@@ -228,6 +353,8 @@ static class TavinSoundTest
             Session(playback[0], playback[1], named("Microphone (Reference Audio)"),
                     named("Line In (Reference Audio)"), named("Microphone (USB Reference Mic)"));
             Errors(playback[0], playback[1]);
+            ByName(playback[0], playback[1], named("Microphone (Reference Audio)"),
+                   named("Line In (Reference Audio)"), named("Microphone (USB Reference Mic)"));
         }
         catch (Exception e)
         {
