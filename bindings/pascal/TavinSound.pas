@@ -1,12 +1,16 @@
-{ TavinSound from Delphi and Free Pascal: the 44 exports as the library declares them, and a
+{ TavinSound from Delphi and Free Pascal: the exports as the library declares them, and a
   small class over them (TTavinSoundCard, TTavinVirtualDevice, TavinPlaybackDevices). A device
-  is picked by a text found in its endpoint identifier (letter case ignored).
+  is picked by a text found in its endpoint identifier (letter case ignored). The exports'
+  declarations and the table of the controls come from TavinSoundExports.inc, which the build
+  makes from the library's table of exports: a host compiles this unit with that file on its
+  include path (-Fi for Free Pascal).
 
     Card := TTavinSoundCard.Open(TavinPlaybackDevices[0].Identifier, 'b36eb598', '');
     try
       Card.MasterVolume := 50;     // percent
       Card.Bass := 3.5;            // decibels
       Card.MicBoost := True;
+      Card.Switches['no-monitor'] := True;  // any control by its name
     finally
       Card.Free;                   // closes, writing back what the card held at open
     end;
@@ -42,58 +46,34 @@ const
 type
   TTavinName = array[0..NameBufferSize - 1] of AnsiChar;
 
-{ The functions exactly as exported. }
-function GetMasterVolume(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMasterVolume';
-function SetMasterVolume(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMasterVolume';
-function GetVirtualVolume(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetVirtualVolume';
-function SetVirtualVolume(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetVirtualVolume';
-function GetMicRecordVolume(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicRecordVolume';
-function SetMicRecordVolume(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMicRecordVolume';
-function GetLineRecordVolume(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetLineRecordVolume';
-function SetLineRecordVolume(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetLineRecordVolume';
-function GetLinePlayBack(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetLinePlayBack';
-function SetLinePlayBack(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetLinePlayBack';
-function GetMicPlayBack(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicPlayBack';
-function SetMicPlayBack(Percent: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMicPlayBack';
-function GetMasterMute(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMasterMute';
-function SetMasterMute(Mute: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMasterMute';
-function GetVirtualMute(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetVirtualMute';
-function SetVirtualMute(Mute: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetVirtualMute';
-function GetLinePlayBackMute(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetLinePlayBackMute';
-function SetLinePlayBackMute(Mute: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetLinePlayBackMute';
-function GetMicPlayBackMute(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicPlayBackMute';
-function SetMicPlayBackMute(Mute: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMicPlayBackMute';
-function GetMicBoost(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicBoost';
-function SetMicBoost(Enabled: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMicBoost';
-function GetNoMonitor(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetNoMonitor';
-function SetNoMonitor(Enabled: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetNoMonitor';
-function GetBass(out Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetBass';
-function SetBass(Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetBass';
-function GetTreble(out Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetTreble';
-function SetTreble(Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetTreble';
-{ GetMidRange and SetMidRange return 1 on every path: only the status tells. }
-function GetMidRange(out Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMidRange';
-function SetMidRange(Level: Double; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMidRange';
-{ Returns a status: StatusOk, StatusNoControl or StatusNotOpen. }
-function GetEQRange(out Minimum, Maximum, Step: Double): Integer; stdcall; external TavinSoundLibrary name 'GetEQRange';
-function GetMicSliderBoost(out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicSliderBoost';
-{ The status comes first here. }
-function GetMicSliderDetails(out Status, Minimum, Maximum, Step: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetMicSliderDetails';
-function SetMicSliderBoost(Level: Integer; out Status: Integer): Integer; stdcall; external TavinSoundLibrary name 'SetMicSliderBoost';
-{ 0: every named device opened; else the exclusive-or of 1 (playback), 3 (microphone) and
-  6 (line input) for those that did not. An empty text skips its device. }
-function OpenSoundCard(PlaybackText, MicText, LineText: PAnsiChar): Integer; stdcall; external TavinSoundLibrary name 'OpenSoundCard';
-{ Writes back every saved setting first when the low byte of Restore is not zero. }
-function CloseSoundCard(Restore: Integer): Integer; stdcall; external TavinSoundLibrary name 'CloseSoundCard';
-function OpenDefaultDevices: Integer; stdcall; external TavinSoundLibrary name 'OpenDefaultDevices';
-{ Playback, line input, microphone: a buffer whose device has no name is not written. }
-procedure GetDeviceNames(var PlaybackName, LineName, MicName: TTavinName); stdcall; external TavinSoundLibrary name 'GetDeviceNames';
-function GetNumberPlayDevices(out Count: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetNumberPlayDevices';
-function GetNumberRecordDevices(out Count: Integer): Integer; stdcall; external TavinSoundLibrary name 'GetNumberRecordDevices';
-function GetPlayBackDevice(Index: Cardinal; var Name, Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetPlayBackDevice';
-function GetRecordDevice(Index: Cardinal; var Name, Identifier: TTavinName): Integer; stdcall; external TavinSoundLibrary name 'GetRecordDevice';
-function OpenVirtual_1(Text: PAnsiChar): Integer; stdcall; external TavinSoundLibrary name 'OpenVirtual_1';
-function CloseVirtual_1: Integer; stdcall; external TavinSoundLibrary name 'CloseVirtual_1';
+  { What a control's value is: a volume in percent (Integer, 0 to 100), a switch (Boolean), a
+    tone level in decibels (Double) or a boost level in whole decibels (Integer). }
+  TTavinControlKind = (tckVolume, tckSwitch, tckLevel, tckBoost);
+
+  { A control's getter and setter as exported, by the type of its value. }
+  TTavinGetInteger = function(out Status: Integer): Integer; stdcall;
+  TTavinSetInteger = function(Value: Integer; out Status: Integer): Integer; stdcall;
+  TTavinGetLevel = function(out Level: Double; out Status: Integer): Integer; stdcall;
+  TTavinSetLevel = function(Level: Double; out Status: Integer): Integer; stdcall;
+
+  { One control of TavinControls: volumes, switches and boost levels have GetInteger and
+    SetInteger, tone levels GetLevel and SetLevel. }
+  TTavinControl = record
+    Name: string;
+    Kind: TTavinControlKind;
+    OnVirtualDevice: Boolean; { the virtual device's, else the sound card's }
+    GetInteger: TTavinGetInteger;
+    SetInteger: TTavinSetInteger;
+    GetLevel: TTavinGetLevel;
+    SetLevel: TTavinSetLevel;
+  end;
+
+  TTavinControlNames = array of string;
+
+{ The exports as external functions, and TavinControls, the table of the controls by name: made
+  from the table of the exports when the build is configured (TavinSoundExports.inc, in the
+  build tree's bindings/pascal, beside the compiled programs). }
+{$I TavinSoundExports.inc}
 
 type
   { A call that failed: the export, or for a control the control's name ('master', 'bass'),
@@ -107,6 +87,10 @@ type
       const Why: string);
   end;
 
+  { A control asked for by a name its object does not have, or through the property of another
+    kind of value: FunctionName is the name asked for, Status -1, and no call was made. }
+  ETavinControlRefused = class(ETavinSound);
+
   TTavinRange = record
     Minimum, Maximum, Step: Double;
   end;
@@ -117,11 +101,51 @@ type
   end;
   TTavinDevices = array of TTavinDevice;
 
+  { Every control of an object by its name, as TavinControls lists them ('master', 'bass',
+    'mic-boost-level'), through the property of its kind: Volumes (percent, 0 to 100; another
+    raises ERangeError), Switches, Levels (decibels) and Boosts (whole decibels). A host reaches
+    so a control this unit has no named property for.
+
+      if Card.HasControl('line-boost') and (Card.ControlKind('line-boost') = tckSwitch) then
+        Card.Switches['line-boost'] := True;
+
+    A failed call raises ETavinSound with the status, as the named properties do; a name the
+    object does not have, or a property of another kind, raises ETavinControlRefused. }
+  TTavinControlOwner = class
+  private
+    class function Lookup(const Control: string): Integer;
+    class function Find(const Control: string; Kind: TTavinControlKind): Integer;
+    function ReadInteger(const Control: string; Kind: TTavinControlKind): Integer;
+    procedure WriteInteger(const Control: string; Kind: TTavinControlKind; Value: Integer);
+    function GetVolumeByName(const Control: string): Integer;
+    procedure SetVolumeByName(const Control: string; Percent: Integer);
+    function GetSwitchByName(const Control: string): Boolean;
+    procedure SetSwitchByName(const Control: string; Value: Boolean);
+    function GetLevelByName(const Control: string): Double;
+    procedure SetLevelByName(const Control: string; Level: Double);
+    function GetBoostByName(const Control: string): Integer;
+    procedure SetBoostByName(const Control: string; Level: Integer);
+  protected
+    { True for the object the virtual device's controls belong to. }
+    class function OwnsVirtualControls: Boolean; virtual; abstract;
+  public
+    { The names of this object's controls, in the order of the table. }
+    class function ControlNames: TTavinControlNames;
+    class function HasControl(const Control: string): Boolean;
+    { Raises ETavinControlRefused for a name the object does not have. }
+    class function ControlKind(const Control: string): TTavinControlKind;
+    property Volumes[const Control: string]: Integer read GetVolumeByName write SetVolumeByName;
+    property Switches[const Control: string]: Boolean read GetSwitchByName write SetSwitchByName;
+    property Levels[const Control: string]: Double read GetLevelByName write SetLevelByName;
+    property Boosts[const Control: string]: Integer read GetBoostByName write SetBoostByName;
+  end;
+
   { The open sound card. Free closes it, writing back what it held at open when Restore is
     true. Reading or setting a control raises ETavinSound with the status. The library keeps
     one sound card per process: a second open while one is open raises EInvalidOpException
-    (closing the first would close the second's devices). }
-  TTavinSoundCard = class
+    (closing the first would close the second's devices). Its controls by name: see
+    TTavinControlOwner. }
+  TTavinSoundCard = class(TTavinControlOwner)
   private
     FRestore: Boolean;
     FClosed: Boolean;
@@ -134,6 +158,8 @@ type
     function ReadBoostLevel: Integer;
     procedure WriteBoostLevel(Level: Integer);
     function ReadName(Device: Integer): AnsiString;
+  protected
+    class function OwnsVirtualControls: Boolean; override;
   public
     { Opens the devices whose text (a part of the endpoint identifier) is not empty; at least
       one must be given. }
@@ -169,14 +195,17 @@ type
   end;
 
   { A second playback endpoint's volume and mute, opened on its own. Free closes it (its
-    settings are not written back). One at a time, as the sound card. }
-  TTavinVirtualDevice = class
+    settings are not written back). One at a time, as the sound card. Its controls by name
+    ('virtual', 'virtual-mute'): see TTavinControlOwner. }
+  TTavinVirtualDevice = class(TTavinControlOwner)
   private
     FClosed: Boolean;
     function ReadVolume: Integer;
     procedure WriteVolume(Percent: Integer);
     function ReadMute: Boolean;
     procedure WriteMute(Value: Boolean);
+  protected
+    class function OwnsVirtualControls: Boolean; override;
   public
     { Opens the playback endpoint whose identifier holds Text (not empty). }
     constructor Open(const Text: AnsiString);
@@ -228,6 +257,148 @@ begin
   if (Percent < 0) or (Percent > 100) then
     raise ERangeError.CreateFmt('a volume is 0 to 100 %%, not %d', [Percent]);
   Result := Percent;
+end;
+
+const
+  OwnerNames: array[Boolean] of string = ('sound card', 'virtual device');
+  KindNames: array[TTavinControlKind] of string =
+    ('a volume (Volumes)', 'a switch (Switches)', 'a level in decibels (Levels)',
+     'a boost level (Boosts)');
+
+{ The index of the control in TavinControls, -1 when no control has that name. }
+function IndexOfControl(const Control: string): Integer;
+var
+  I: Integer;
+begin
+  for I := Low(TavinControls) to High(TavinControls) do
+    if TavinControls[I].Name = Control then
+      Exit(I);
+  Result := -1;
+end;
+
+class function TTavinControlOwner.ControlNames: TTavinControlNames;
+var
+  I, Count: Integer;
+begin
+  Result := nil;
+  SetLength(Result, Length(TavinControls));
+  Count := 0;
+  for I := Low(TavinControls) to High(TavinControls) do
+    if TavinControls[I].OnVirtualDevice = OwnsVirtualControls then
+    begin
+      Result[Count] := TavinControls[I].Name;
+      Inc(Count);
+    end;
+  SetLength(Result, Count);
+end;
+
+class function TTavinControlOwner.HasControl(const Control: string): Boolean;
+var
+  I: Integer;
+begin
+  I := IndexOfControl(Control);
+  Result := (I >= 0) and (TavinControls[I].OnVirtualDevice = OwnsVirtualControls);
+end;
+
+{ The index in TavinControls of this object's control by that name, or raises. }
+class function TTavinControlOwner.Lookup(const Control: string): Integer;
+begin
+  Result := IndexOfControl(Control);
+  if Result < 0 then
+    raise ETavinControlRefused.Create(Control, -1, 0,
+      'the ' + OwnerNames[OwnsVirtualControls] + ' has no control of that name');
+  if TavinControls[Result].OnVirtualDevice <> OwnsVirtualControls then
+    raise ETavinControlRefused.Create(Control, -1, 0,
+      'a control of the ' + OwnerNames[not OwnsVirtualControls] + ', not of the ' +
+      OwnerNames[OwnsVirtualControls]);
+end;
+
+{ As Lookup, for a control of that kind. }
+class function TTavinControlOwner.Find(const Control: string; Kind: TTavinControlKind): Integer;
+begin
+  Result := Lookup(Control);
+  if TavinControls[Result].Kind <> Kind then
+    raise ETavinControlRefused.Create(Control, -1, 0,
+      KindNames[TavinControls[Result].Kind] + ', not ' + KindNames[Kind]);
+end;
+
+class function TTavinControlOwner.ControlKind(const Control: string): TTavinControlKind;
+begin
+  Result := TavinControls[Lookup(Control)].Kind;
+end;
+
+function TTavinControlOwner.ReadInteger(const Control: string; Kind: TTavinControlKind): Integer;
+var
+  I, S: Integer;
+begin
+  I := Find(Control, Kind);
+  if not Assigned(TavinControls[I].GetInteger) then
+    raise ETavinControlRefused.Create(Control, -1, 0, 'cannot be read');
+  Result := TavinControls[I].GetInteger(S);
+  Check(Control, Result, S);
+end;
+
+procedure TTavinControlOwner.WriteInteger(const Control: string; Kind: TTavinControlKind;
+  Value: Integer);
+var
+  I, S: Integer;
+begin
+  I := Find(Control, Kind);
+  if not Assigned(TavinControls[I].SetInteger) then
+    raise ETavinControlRefused.Create(Control, -1, 0, 'cannot be set');
+  Check(Control, TavinControls[I].SetInteger(Value, S), S);
+end;
+
+function TTavinControlOwner.GetVolumeByName(const Control: string): Integer;
+begin
+  Result := ReadInteger(Control, tckVolume);
+end;
+
+procedure TTavinControlOwner.SetVolumeByName(const Control: string; Percent: Integer);
+begin
+  Find(Control, tckVolume); { an unknown name before a wrong percent }
+  WriteInteger(Control, tckVolume, CheckedPercent(Percent));
+end;
+
+function TTavinControlOwner.GetSwitchByName(const Control: string): Boolean;
+begin
+  Result := ReadInteger(Control, tckSwitch) <> 0;
+end;
+
+procedure TTavinControlOwner.SetSwitchByName(const Control: string; Value: Boolean);
+begin
+  WriteInteger(Control, tckSwitch, Ord(Value));
+end;
+
+function TTavinControlOwner.GetLevelByName(const Control: string): Double;
+var
+  I, S, R: Integer;
+begin
+  I := Find(Control, tckLevel);
+  if not Assigned(TavinControls[I].GetLevel) then
+    raise ETavinControlRefused.Create(Control, -1, 0, 'cannot be read');
+  R := TavinControls[I].GetLevel(Result, S);
+  Check(Control, R, S);
+end;
+
+procedure TTavinControlOwner.SetLevelByName(const Control: string; Level: Double);
+var
+  I, S: Integer;
+begin
+  I := Find(Control, tckLevel);
+  if not Assigned(TavinControls[I].SetLevel) then
+    raise ETavinControlRefused.Create(Control, -1, 0, 'cannot be set');
+  Check(Control, TavinControls[I].SetLevel(Level, S), S);
+end;
+
+function TTavinControlOwner.GetBoostByName(const Control: string): Integer;
+begin
+  Result := ReadInteger(Control, tckBoost);
+end;
+
+procedure TTavinControlOwner.SetBoostByName(const Control: string; Level: Integer);
+begin
+  WriteInteger(Control, tckBoost, Level);
 end;
 
 var
@@ -374,6 +545,11 @@ begin
   CloseSoundCard(Ord(ARestore));
   FClosed := True;
   OpenCard := nil;
+end;
+
+class function TTavinSoundCard.OwnsVirtualControls: Boolean;
+begin
+  Result := False;
 end;
 
 function TTavinSoundCard.ReadVolume(Control: Integer): Integer;
@@ -535,6 +711,11 @@ begin
   end;
   FClosed := True;
   inherited Destroy;
+end;
+
+class function TTavinVirtualDevice.OwnsVirtualControls: Boolean;
+begin
+  Result := True;
 end;
 
 function TTavinVirtualDevice.ReadVolume: Integer;

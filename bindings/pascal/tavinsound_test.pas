@@ -1,6 +1,6 @@
 { A host's session on the simulator's reference card through the Pascal unit: every export at
-  least once, each control set and read back, the virtual device, closing with restore, and
-  the errors a caller sees. One line per check, then "N passed, N failed"; exit status 1 on a
+  least once, each control set and read back, the virtual device, closing with restore, the
+  errors a caller sees, and every control of the table by its name. One line per check, then "N passed, N failed"; exit status 1 on a
   failure. }
 program tavinsound_test;
 
@@ -68,6 +68,16 @@ end;
 function ReadMasterVolume(Card: TTavinSoundCard): Integer;
 begin
   Result := Card.MasterVolume;
+end;
+
+function ReadMasterByName(Card: TTavinSoundCard): Integer;
+begin
+  Result := Card.Volumes['master'];
+end;
+
+function ReadBoostByName(Card: TTavinSoundCard): Integer;
+begin
+  Result := Card.Boosts['mic-boost-level'];
 end;
 
 { A field of the simulator's accounting, or -1 when the snapshot has none. }
@@ -301,6 +311,212 @@ begin
   TavinSim_LoadDefault;
 end;
 
+{ Writes to the control TavinControls[I] by its name, through the property of its kind, a value
+  no other control of its kind gets (a volume or a level from its place in the table, a switch
+  turned over, a boost level moved by a step), which Expected returns. False when the object
+  has no such control (StatusNoControl). }
+function WriteDistinct(Owner: TTavinControlOwner; I: Integer; out Expected: Double): Boolean;
+var
+  Name: string;
+begin
+  Name := TavinControls[I].Name;
+  Expected := 0;
+  Result := True;
+  try
+    case TavinControls[I].Kind of
+      tckVolume:
+        begin
+          Expected := 5 + (7 * I) mod 90;
+          Owner.Volumes[Name] := Round(Expected);
+        end;
+      tckSwitch:
+        begin
+          Expected := Ord(not Owner.Switches[Name]);
+          Owner.Switches[Name] := Expected <> 0;
+        end;
+      tckLevel:
+        begin
+          Expected := 0.5 * (I mod 20) - 5;
+          Owner.Levels[Name] := Expected;
+        end;
+      tckBoost:
+        begin
+          if Owner.Boosts[Name] = 10 then
+            Expected := 0
+          else
+            Expected := 10;
+          Owner.Boosts[Name] := Round(Expected);
+        end;
+    end;
+  except
+    on E: ETavinSound do
+      if E.Status = StatusNoControl then
+        Result := False
+      else
+        raise;
+  end;
+end;
+
+function ReadByName(Owner: TTavinControlOwner; I: Integer): Double;
+var
+  Name: string;
+begin
+  Name := TavinControls[I].Name;
+  case TavinControls[I].Kind of
+    tckVolume: Result := Owner.Volumes[Name];
+    tckSwitch: Result := Ord(Owner.Switches[Name]);
+    tckLevel: Result := Owner.Levels[Name];
+  else
+    Result := Owner.Boosts[Name];
+  end;
+end;
+
+{ Every control of Owner's in TavinControls not reached yet: distinct values written to all of
+  them, then each read back (a volume within 1 %), so that two names reaching one export
+  would show. A control Owner's devices do not have stays unreached. }
+procedure ReachByName(Owner: TTavinControlOwner; var Reached: array of Boolean);
+var
+  I: Integer;
+  Written: array of Boolean;
+  Expected: array of Double;
+  Found: Double;
+begin
+  SetLength(Written, Length(TavinControls));
+  SetLength(Expected, Length(TavinControls));
+  for I := Low(TavinControls) to High(TavinControls) do
+    Written[I] := not Reached[I] and Owner.HasControl(TavinControls[I].Name) and
+      WriteDistinct(Owner, I, Expected[I]);
+  for I := Low(TavinControls) to High(TavinControls) do
+    if Written[I] then
+    begin
+      Found := ReadByName(Owner, I);
+      Check(Abs(Found - Expected[I]) <= Ord(TavinControls[I].Kind = tckVolume),
+        Format('by name: %s set to %g, read back %g', [TavinControls[I].Name, Expected[I], Found]));
+      Reached[I] := True;
+    end;
+end;
+
+var
+  Sink: Double; { what a read that is to fail would have given }
+
+{ What the by-name access numbered Which raised, as "class: message", '' when nothing. }
+function Refusal(Card: TTavinSoundCard; Virt: TTavinVirtualDevice; Which: Integer): string;
+begin
+  Result := '';
+  try
+    case Which of
+      0: Sink := Card.Volumes['line-boost'];
+      1: Card.Switches['line-boost'] := True;
+      2: Sink := Card.Volumes['virtual'];
+      3: Virt.Switches['master-mute'] := True;
+      4: Sink := Card.Levels['master'];
+      5: Card.Volumes['bass'] := 3;
+      6: Sink := Ord(Card.Switches['mic-boost-level']);
+      7: Card.Boosts['midrange'] := 10;
+      8: Card.Volumes['master'] := 101;
+      9: Sink := Ord(TTavinSoundCard.ControlKind('Master'));
+    end;
+  except
+    on E: ETavinSound do
+      Result := Format('%s(%d): %s', [E.ClassName, E.Status, E.Message]);
+    on E: Exception do
+      Result := E.ClassName + ': ' + E.Message;
+  end;
+end;
+
+const
+  Refusals: array[0..9] of string = (
+    'ETavinControlRefused(-1): line-boost: the sound card has no control of that name',
+    'ETavinControlRefused(-1): line-boost: the sound card has no control of that name',
+    'ETavinControlRefused(-1): virtual: a control of the virtual device, not of the sound card',
+    'ETavinControlRefused(-1): master-mute: a control of the sound card, not of the virtual device',
+    'ETavinControlRefused(-1): master: a volume (Volumes), not a level in decibels (Levels)',
+    'ETavinControlRefused(-1): bass: a level in decibels (Levels), not a volume (Volumes)',
+    'ETavinControlRefused(-1): mic-boost-level: a boost level (Boosts), not a switch (Switches)',
+    'ETavinControlRefused(-1): midrange: a level in decibels (Levels), not a boost level (Boosts)',
+    'ERangeError: a volume is 0 to 100 %, not 101',
+    'ETavinControlRefused(-1): Master: the sound card has no control of that name');
+  { The value each kind of control takes, as the common goal gives it by the table's family. }
+  Kinds: array[0..5] of record Name: string; Kind: TTavinControlKind; end = (
+    (Name: 'master'; Kind: tckVolume), (Name: 'no-monitor'; Kind: tckSwitch),
+    (Name: 'bass'; Kind: tckLevel), (Name: 'midrange'; Kind: tckLevel),
+    (Name: 'mic-boost-level'; Kind: tckBoost), (Name: 'mic-record'; Kind: tckVolume));
+
+{ Every control of the table by its name, on the object it belongs to; the named properties and
+  the by-name ones reach the same controls; what by-name access refuses. }
+procedure ByName(const Speakers, Headphones, Mic, Line, Usb: TTavinDevice);
+var
+  Card: TTavinSoundCard;
+  Virt: TTavinVirtualDevice;
+  Reached: array of Boolean;
+  I, Count: Integer;
+begin
+  Count := 0;
+  for I := Low(TavinControls) to High(TavinControls) do
+  begin
+    Check((TTavinSoundCard.HasControl(TavinControls[I].Name) <> TavinControls[I].OnVirtualDevice)
+      and (TTavinVirtualDevice.HasControl(TavinControls[I].Name) = TavinControls[I].OnVirtualDevice),
+      'by name: ' + TavinControls[I].Name + ' belongs to its object only');
+    Inc(Count);
+  end;
+  CheckInt(Count, Length(TTavinSoundCard.ControlNames) + Length(TTavinVirtualDevice.ControlNames),
+    'by name: the card''s and the virtual device''s names are the table''s controls');
+  for I := Low(Kinds) to High(Kinds) do
+    CheckInt(Ord(Kinds[I].Kind), Ord(TTavinSoundCard.ControlKind(Kinds[I].Name)),
+      'by name: the kind of ' + Kinds[I].Name);
+  CheckInt(Ord(tckSwitch), Ord(TTavinVirtualDevice.ControlKind('virtual-mute')),
+    'by name: the kind of virtual-mute');
+
+  SetLength(Reached, Length(TavinControls));
+  { The reference microphone has a boost switch; the USB microphone the boost level. }
+  Card := TTavinSoundCard.Open(Speakers.Identifier, Mic.Identifier, Line.Identifier);
+  try
+    ReachByName(Card, Reached);
+    CheckInt(Card.MasterVolume, Card.Volumes['master'], 'by name: master is MasterVolume');
+    CheckInt(Card.LineMonitorVolume, Card.Volumes['line-monitor'],
+      'by name: line-monitor is LineMonitorVolume');
+    Check(Card.NoMonitor = Card.Switches['no-monitor'], 'by name: no-monitor is NoMonitor');
+    Check(Card.MidRange = Card.Levels['midrange'], 'by name: midrange is MidRange');
+    CheckInt(StatusNoControl, StatusOf(ReadBoostByName, Card),
+      'by name: a boost switch has no boost level, with the status');
+  finally
+    Card.Free;
+  end;
+  Card := TTavinSoundCard.Open(Speakers.Identifier, Usb.Identifier, '');
+  try
+    ReachByName(Card, Reached);
+    CheckInt(Card.MicBoostLevel, Card.Boosts['mic-boost-level'],
+      'by name: mic-boost-level is MicBoostLevel');
+  finally
+    Card.Free;
+  end;
+  Virt := TTavinVirtualDevice.Open(Headphones.Identifier);
+  try
+    ReachByName(Virt, Reached);
+    CheckInt(Virt.Volume, Virt.Volumes['virtual'], 'by name: virtual is the virtual Volume');
+    Check(Virt.Mute = Virt.Switches['virtual-mute'], 'by name: virtual-mute is the virtual Mute');
+    for I := Low(TavinControls) to High(TavinControls) do
+      Check(Reached[I], 'by name: ' + TavinControls[I].Name + ' reached on the simulator');
+
+    Card := TTavinSoundCard.Open(Speakers.Identifier, Mic.Identifier, '');
+    try
+      Card.MasterVolume := 40;
+      for I := Low(Refusals) to High(Refusals) do
+        CheckText(Refusals[I], Refusal(Card, Virt, I), 'by name: refused');
+      Check(Near(40, Card.MasterVolume), 'by name: nothing set by a refused call');
+    finally
+      Card.Free;
+    end;
+  finally
+    Virt.Free;
+  end;
+
+  Card := TTavinSoundCard.OpenDefaults;
+  Card.Close(False);
+  CheckInt(StatusNotOpen, StatusOf(ReadMasterByName, Card), 'by name: a closed card reports not open');
+  Card.Free;
+end;
+
 const
   Balanced: array[0..4] of string =
     ('outstandingRefs', 'outstandingStrings', 'comInitDepth', 'overReleases', 'callsOnReleased');
@@ -318,6 +534,8 @@ begin
     Session(Playback[0], Playback[1], Find(Recording, 'Microphone (Reference Audio)'),
       Find(Recording, 'Line In (Reference Audio)'), Find(Recording, 'Microphone (USB Reference Mic)'));
     Errors(Playback[0], Playback[1]);
+    ByName(Playback[0], Playback[1], Find(Recording, 'Microphone (Reference Audio)'),
+      Find(Recording, 'Line In (Reference Audio)'), Find(Recording, 'Microphone (USB Reference Mic)'));
   except
     on E: Exception do
       Check(False, 'unexpected ' + E.ClassName + ': ' + E.Message);

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The Pascal unit's include file follows the table: a control added to a scratch copy of the
+table (a GetLineBoost/SetLineBoost pair) is declared and listed by name in the made file, and
+the unit compiles against it unchanged; a row whose parameters do not fit its family stops the
+generator with a message naming the export.
+
+  make_exports_test.py [FPC]     with FPC, the unit is compiled against the made file too
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "make_exports.py")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+import export_table  # noqa: E402
+
+FPC = None
+
+NEW_ROWS = ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "line-boost") \\\n'
+            '  X(SetLineBoost, 46, int, VALUE_STATUS, SWITCH_SET, lineBoostSwitch, "line-boost") \\\n')
+
+
+def scratch_table(directory, rows):
+    """A copy of the table with rows put after SetNoMonitor's."""
+    with open(export_table.TABLE, encoding="ascii") as f:
+        text = f.read()
+    anchor = re.search(r"^  X\(SetNoMonitor, .*\n", text, re.MULTILINE)
+    path = os.path.join(directory, os.path.basename(export_table.TABLE))
+    with open(path, "w", encoding="ascii") as f:
+        f.write(text[:anchor.end()] + rows + text[anchor.end():])
+    return path
+
+
+def generate(table, output):
+    return subprocess.run([sys.executable, GENERATOR, "--table", table, output],
+                          capture_output=True, text=True)
+
+
+class MakeExportsTest(unittest.TestCase):
+    def test_a_new_control_reaches_the_unit(self):
+        with tempfile.TemporaryDirectory() as directory:
+            output = os.path.join(directory, "TavinSoundExports.inc")
+            done = generate(scratch_table(directory, NEW_ROWS), output)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(output, encoding="ascii") as f:
+                text = f.read()
+            self.assertIn("function GetLineBoost(out Status: Integer): Integer; stdcall; "
+                          "external TavinSoundLibrary name 'GetLineBoost';\n", text)
+            self.assertIn("function SetLineBoost(Value: Integer; out Status: Integer): Integer; "
+                          "stdcall; external TavinSoundLibrary name 'SetLineBoost';\n", text)
+            self.assertIn("(Name: 'line-boost'; Kind: tckSwitch; OnVirtualDevice: False;\n"
+                          "     GetInteger: GetLineBoost; SetInteger: SetLineBoost; "
+                          "GetLevel: nil; SetLevel: nil)", text)
+            self.assertIn("TavinControls: array[0..16] of TTavinControl", text)
+            if FPC is None:
+                self.skipTest("no fpc given: the unit is not compiled against the made file")
+            units = os.path.join(directory, "units")
+            os.mkdir(units)
+            done = subprocess.run([FPC, "-l-", "-vw", "-Sew", f"-FU{units}", f"-Fi{directory}",
+                                   os.path.join(HERE, "TavinSound.pas")],
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_a_row_that_does_not_fit_its_family_is_refused(self):
+        # A switch's getter that writes a level, and a setter taking two values where one fits.
+        cases = [
+            ('  X(GetLineBoost, 45, int, LEVEL_OUT_STATUS, SWITCH_GET, lineBoostSwitch, "line-boost") \\\n',
+             "GetLineBoost: a SWITCH_GET takes (int *) and returns int"),
+            ('  X(SetLineBoost, 45, int, LEVEL_STATUS, VOLUME_SET, lineEndpointVolume, "line") \\\n',
+             "SetLineBoost: a VOLUME_SET takes (int, int *) and returns int"),
+            ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "master") \\\n',
+             "GetLineBoost: the control 'master' has another family or device in another row"),
+        ]
+        for rows, message in cases:
+            with self.subTest(message=message), tempfile.TemporaryDirectory() as directory:
+                output = os.path.join(directory, "TavinSoundExports.inc")
+                done = generate(scratch_table(directory, rows), output)
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertEqual(done.stderr.strip(), "make_exports.py: " + message)
+                self.assertFalse(os.path.exists(output))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        FPC = sys.argv.pop(1)
+    unittest.main()
