@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Holds every binding against the one table of the exports (include/tavinsound_exports.h):
-each binding declares exactly the table's exports, each with the table's return type, number
-of arguments and argument types, in the calling convention the DLL uses, and sizes its name
-buffers as the header does.
+"""Holds every binding against the one table of the exports (read with
+scripts/export_table.py) and include/tavinsound.h: each binding declares exactly the table's
+exports, once each, with the table's return type, number of arguments and argument types, in
+the calling convention the DLL uses, and sizes its name buffers as the header does.
 
-  check_bindings.py [--python FLAT_PY] [--csharp CS_FILE] [--pascal PAS_FILE]
+  check_bindings.py [--python FILE ...] [--csharp FILE ...] [--pascal FILE ...]
 
-Without options it checks the bindings of this tree. One line per export and binding, then
-"N passed, N failed"; exit status 1 on any failure.
+A binding's per-export declarations are made from the table when the build is configured, by
+bindings/LANGUAGE/make_exports.py; the rest is written by hand (the name buffers' size among
+it). For each language not given, the check runs that language's make_exports.py into a
+scratch directory and reads the file it makes together with the hand-written source
+(python/tavinsound/flat.py, csharp/TavinSound.cs, pascal/TavinSound.pas); where a language has
+no make_exports.py it is skipped, with the reason. For a language given, it reads the files
+given (a made file, a hand-written one, or a binding in one file). One line per export and
+binding, then "N passed, N failed" (", N skipped" where a language was); exit status 1 on any
+failure.
 
 Each binding's declarations are read back as C types:
   Python (ctypes)  c_int int, c_uint unsigned int, c_double double, POINTER(c_int) int *,
@@ -23,7 +30,9 @@ import ctypes
 import importlib.util
 import os
 import re
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -43,19 +52,39 @@ class Declaration:
 
 
 class Binding:
-    def __init__(self, language, path):
+    """What a language's files declare, read one file after the other."""
+
+    def __init__(self, language):
         self.language = language
-        self.path = path
         self.declarations = {}  # name -> Declaration
-        self.problems = []  # what is wrong with the file as a whole
-        self.buffer_size = None
+        self.problems = []  # what is wrong with the files as a whole
+        self.buffer_sizes = {}  # path -> the name buffers' size it sets
+
+    def declare(self, name, declaration, path):
+        if name in self.declarations:
+            self.problems.append(f"{name}: declared twice (again in {os.path.basename(path)})")
+        else:
+            self.declarations[name] = declaration
+
+    @property
+    def buffer_size(self):
+        sizes = set(self.buffer_sizes.values())
+        if len(sizes) > 1:
+            return " or ".join(str(size) for size in sorted(sizes))
+        return sizes.pop() if sizes else None
 
 
-# Python: the flat module's EXPORTS table, imported from the file.
+# Python: the EXPORTS table (made into tavinsound/_exports.py), imported from the file that
+# assigns it; NAME_BUFFER_SIZE (flat.py) read from the text.
 
-def read_python(path):
-    b = Binding("python", path)
-    found = importlib.util.spec_from_file_location("tavinsound_flat_under_check", path)
+def read_python(path, b):
+    text = open(path, encoding="utf-8").read()
+    size = re.search(r"^NAME_BUFFER_SIZE\s*=\s*(\d+)", text, re.MULTILINE)
+    if size:
+        b.buffer_sizes[path] = int(size.group(1))
+    if not re.search(r"^EXPORTS\s*=", text, re.MULTILINE):
+        return b
+    found = importlib.util.spec_from_file_location("tavinsound_exports_under_check", path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)  # loads no library: functions are bound on first use
     types = {None: "void", ctypes.c_int: "int", ctypes.c_uint: "unsigned int",
@@ -67,8 +96,7 @@ def read_python(path):
         return types.get(t, getattr(t, "__name__", repr(t)))
 
     for name, (result, arguments) in module.EXPORTS.items():
-        b.declarations[name] = Declaration(spelling(result), [spelling(a) for a in arguments])
-    b.buffer_size = getattr(module, "NAME_BUFFER_SIZE", None)
+        b.declare(name, Declaration(spelling(result), [spelling(a) for a in arguments]), path)
     return b
 
 
@@ -83,14 +111,15 @@ CS_TYPES = {("", "int"): "int", ("", "uint"): "unsigned int", ("", "double"): "d
             ("", "byte[]"): "char *", ("", "StringBuilder"): "char *"}
 
 
-def finish(b, text, declaration, unread_problem):
-    """What a source file tells besides its declarations: declarations the reader missed (a
-    pattern every declaration matches), and the name buffers' size (NameBufferSize)."""
-    unread = len(re.findall(declaration, text)) - len(b.declarations)
+def finish(b, path, text, read, declaration, unread_problem):
+    """What a source file tells besides its read declarations: declarations the reader missed
+    (a pattern every declaration matches), and the name buffers' size (NameBufferSize)."""
+    unread = len(re.findall(declaration, text)) - read
     if unread:
-        b.problems.append(f"{unread} {unread_problem}")
+        b.problems.append(f"{os.path.basename(path)}: {unread} {unread_problem}")
     size = re.search(r"\bNameBufferSize\s*=\s*(\d+)", text)
-    b.buffer_size = int(size.group(1)) if size else None
+    if size:
+        b.buffer_sizes[path] = int(size.group(1))
     return b
 
 
@@ -105,10 +134,11 @@ def top_level_split(text):
     return parts + [text[start:]]
 
 
-def read_csharp(path):
-    b = Binding("csharp", path)
+def read_csharp(path, b):
     text = open(path, encoding="utf-8").read()
+    read = 0
     for m in CS_DECLARATION.finditer(text):
+        read += 1
         attribute, returns, name, parameters = m.groups()
         problems = []
         if not re.search(r"CallingConvention\s*=\s*CallingConvention\.StdCall", attribute):
@@ -123,9 +153,9 @@ def read_csharp(path):
             modifier = words[0] if words and words[0] in ("out", "ref", "in") else ""
             ctype = " ".join(words[1:] if modifier else words)
             types.append(CS_TYPES.get((modifier, ctype), f"{modifier} {ctype}".strip()))
-        b.declarations[name] = Declaration("void" if returns == "void" else
-                                           CS_TYPES.get(("", returns), returns), types, problems)
-    return finish(b, text, r"\bstatic\s+extern\b",
+        b.declare(name, Declaration("void" if returns == "void" else
+                                    CS_TYPES.get(("", returns), returns), types, problems), path)
+    return finish(b, path, text, read, r"\bstatic\s+extern\b",
                   "extern declarations not read (one per DllImport attribute)")
 
 
@@ -141,10 +171,11 @@ PAS_REFERENCES = {"integer": "int *", "longint": "int *", "int32": "int *", "dou
                   "ttavinname": "char *"}
 
 
-def read_pascal(path):
-    b = Binding("pascal", path)
+def read_pascal(path, b):
     text = open(path, encoding="utf-8").read()
+    read = 0
     for m in PAS_DECLARATION.finditer(text):
+        read += 1
         kind, name, parameters, returns, directives, library, entry = m.groups()
         problems = []
         if "stdcall" not in directives.lower().split(";")[0].split():
@@ -169,8 +200,9 @@ def read_pascal(path):
                 ctype = f"{modifier} {ptype}"  # passed by value or by reference: not decided
             types += [ctype] * count
         result = "void" if kind.lower() == "procedure" else PAS_VALUES.get(returns.lower(), returns)
-        b.declarations[name] = Declaration(result, types, problems)
-    return finish(b, text, r"\bexternal\s+TavinSoundLibrary\b", "external declarations not read")
+        b.declare(name, Declaration(result, types, problems), path)
+    return finish(b, path, text, read, r"\bexternal\s+TavinSoundLibrary\b",
+                  "external declarations not read")
 
 
 def header_buffer_size(path=HEADER):
@@ -194,8 +226,11 @@ def differences(export, declaration):
     return out + declaration.problems
 
 
-def check(bindings, exports, buffer_size):
+def check(bindings, exports, buffer_size, skipped=()):
+    """Prints a line per check and the count; skipped: [(language, reason)]."""
     passed = failed = 0
+    for language, reason in skipped:
+        print(f"skip - {language}: {reason}")
 
     def report(ok, line):
         nonlocal passed, failed
@@ -221,25 +256,60 @@ def check(bindings, exports, buffer_size):
         report(b.buffer_size == buffer_size,
                f"{b.language}: name buffers of {b.buffer_size} bytes, the header's "
                f"TAVIN_NAME_BUFFER_SIZE is {buffer_size}")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed" + (f", {len(skipped)} skipped" if skipped else ""))
     return failed == 0
+
+
+# Per language: its reader, the file its make_exports.py makes, and its hand-written source.
+LANGUAGES = {
+    "python": (read_python, "_exports.py", os.path.join("python", "tavinsound", "flat.py")),
+    "csharp": (read_csharp, "TavinSoundExports.cs", os.path.join("csharp", "TavinSound.cs")),
+    "pascal": (read_pascal, "TavinSoundExports.inc", os.path.join("pascal", "TavinSound.pas")),
+}
+
+
+def made_files(language, directory):
+    """([made file, hand-written source], None) of a language, its make_exports.py run into
+    directory; or (None, the reason the language is skipped). Raises OSError where
+    make_exports.py fails."""
+    _, made, source = LANGUAGES[language]
+    generator = os.path.join(HERE, language, "make_exports.py")
+    if not os.path.exists(generator):
+        return None, f"bindings/{language}/make_exports.py does not exist: nothing to check"
+    output = os.path.join(directory, language, made)
+    done = subprocess.run([sys.executable, generator, output], capture_output=True, text=True)
+    if done.returncode:
+        raise OSError(f"bindings/{language}/make_exports.py failed: {done.stderr.strip()}")
+    return [output, os.path.join(HERE, source)], None
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--table", default=export_table.TABLE)
     parser.add_argument("--header", default=HEADER)
-    parser.add_argument("--python", default=os.path.join(HERE, "python", "tavinsound", "flat.py"))
-    parser.add_argument("--csharp", default=os.path.join(HERE, "csharp", "TavinSound.cs"))
-    parser.add_argument("--pascal", default=os.path.join(HERE, "pascal", "TavinSound.pas"))
+    for language in LANGUAGES:
+        parser.add_argument(f"--{language}", nargs="+", metavar="FILE",
+                            help=f"the {language} binding's files, instead of the made ones")
     args = parser.parse_args()
-    try:
-        exports = export_table.rows(args.table)
-        bindings = [read_python(args.python), read_csharp(args.csharp), read_pascal(args.pascal)]
-    except (OSError, export_table.TableError) as error:
-        print(f"check_bindings.py: {error}", file=sys.stderr)
-        return 1
-    return 0 if check(bindings, exports, header_buffer_size(args.header)) else 1
+    bindings, skipped = [], []
+    with tempfile.TemporaryDirectory() as directory:
+        try:
+            exports = export_table.rows(args.table)
+            for language, (reader, _, _) in LANGUAGES.items():
+                files, reason = getattr(args, language), None
+                if not files:
+                    files, reason = made_files(language, directory)
+                if reason:
+                    skipped.append((language, reason))
+                    continue
+                b = Binding(language)
+                for path in files:
+                    reader(path, b)
+                bindings.append(b)
+        except (OSError, export_table.TableError) as error:
+            print(f"check_bindings.py: {error}", file=sys.stderr)
+            return 1
+    return 0 if check(bindings, exports, header_buffer_size(args.header), skipped) else 1
 
 
 if __name__ == "__main__":

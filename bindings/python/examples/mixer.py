@@ -11,6 +11,9 @@ with tavinsound.open_defaults(restore=True) as card:
     card.master.volume = 50  # percent
     card.bass.db = 3.5  # decibels
     print(f"master {card.master.volume} %, muted: {card.master.mute}, bass {card.bass.db:+.1f} dB")
+    # Every control is reached by its name too, this binding's named properties or not.
+    card.controls["treble"] = -1.5
+    print("controls:", ", ".join(card.controls), "; treble", card.controls["treble"], "dB")
     try:
         card.mic.boost = True
     except TavinSoundError as error:

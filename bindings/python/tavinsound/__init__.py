@@ -13,12 +13,21 @@
         print(card.master.mute, card.treble.db, card.names.mic)
     # leaving the block closes the card and writes back what it held when it was opened
 
+Every control is also reached by its name, the one the table of the exports gives it, through
+the controls mapping of the sound card and of the virtual device (whose controls are its volume
+and mute, "virtual" and "virtual-mute"):
+
+        print(list(card.controls))      # "master", "master-mute", "bass", ...
+        card.controls["no-monitor"] = True
+        level = card.controls["mic-boost-level"]
+
 A device is picked by a text found in its endpoint identifier (letter case ignored), or
 open_defaults() takes the system's defaults. Reading or setting a control raises
 TavinSoundError carrying the library's status (Status.NOT_OPEN, NO_CONTROL when the card has no
 such control, FAILED). The library keeps one sound card and one virtual device per process;
 this module makes its calls one at a time. The functions as exported are in tavinsound.flat.
 """
+import collections.abc
 import ctypes
 import enum
 import sys
@@ -26,10 +35,11 @@ import threading
 from collections import namedtuple
 
 from . import flat
+from ._exports import CONTROLS as _CONTROLS
 
-__all__ = ["Status", "TavinSoundError", "OpenError", "Device", "DeviceNames", "Range",
-           "playback_devices", "recording_devices", "open", "open_defaults", "open_virtual",
-           "SoundCard", "VirtualDevice", "flat"]
+__all__ = ["Status", "TavinSoundError", "OpenError", "UnknownControlError", "Device",
+           "DeviceNames", "Range", "playback_devices", "recording_devices", "open",
+           "open_defaults", "open_virtual", "SoundCard", "VirtualDevice", "Controls", "flat"]
 __version__ = "1.0.0"
 
 # Texts passed in are read in the system's ANSI code page; friendly names come back as the low
@@ -118,25 +128,124 @@ def _percent(value):
     return value
 
 
-# Properties over a pair of accessors.
+def _whole_decibels(value):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"the boost level is whole decibels, not {value!r}")
+    return value
+
+
+def _read_int(get):
+    return _with_status(get)
+
+
+def _read_switch(get):
+    return bool(_with_status(get))
+
+
+def _read_level(get):
+    level = ctypes.c_double()
+    _with_status(get, ctypes.byref(level))
+    return level.value
+
+
+# Each family of accessors from Python: (read(getter) -> value, value -> the setter's argument).
+# Volumes are whole percentages, switches booleans, tone levels decibels (float), boost levels
+# whole decibels.
+_FAMILIES = {
+    "VOLUME": (_read_int, _percent),
+    "SWITCH": (_read_switch, lambda on: 1 if on else 0),
+    "TONE": (_read_level, float),
+    "MIDRANGE": (_read_level, float),
+    "BOOST": (_read_int, _whole_decibels),
+}
+
+
+def _accessors(family, get, set, doc):
+    """A property over a pair of accessors of a family."""
+    read, argument = _FAMILIES[family]
+    return property(lambda self: read(get), lambda self, value: _with_status(set, argument(value)),
+                    doc=doc)
+
 
 def _volume(get, set, doc):
-    return property(lambda self: _with_status(get),
-                    lambda self, percent: _with_status(set, _percent(percent)), doc=doc)
+    return _accessors("VOLUME", get, set, doc)
 
 
 def _switch(get, set, doc):
-    return property(lambda self: bool(_with_status(get)),
-                    lambda self, on: _with_status(set, 1 if on else 0), doc=doc)
+    return _accessors("SWITCH", get, set, doc)
 
 
-def _decibels(get, set, doc):
-    def read(self):
-        level = ctypes.c_double()
-        _with_status(get, ctypes.byref(level))
-        return level.value
+# Controls by name.
 
-    return property(read, lambda self, db: _with_status(set, float(db)), doc=doc)
+_DEVICE_NAMES = {"card": "sound card", "virtual": "virtual device"}
+
+
+class UnknownControlError(TavinSoundError, KeyError):
+    """A control name that the device does not have: control is the name. A KeyError too, as
+    a mapping's missing key is."""
+
+    def __init__(self, control, device):
+        self.control = control
+        entry = _CONTROLS.get(control) if isinstance(control, str) else None
+        if entry is not None:
+            message = (f"the control {control!r} belongs to the {_DEVICE_NAMES[entry[3]]}, "
+                       f"not the {_DEVICE_NAMES[device]}")
+        else:
+            names = ", ".join(n for n, e in _CONTROLS.items() if e[3] == device)
+            message = (f"no control is named {control!r}; the {_DEVICE_NAMES[device]}'s "
+                       f"controls are {names}")
+        super().__init__(None, message=message)
+
+    __str__ = BaseException.__str__  # the message as it is, not quoted as a KeyError's key
+
+
+class Controls(collections.abc.Mapping):
+    """A device's controls by their names ("master", "no-monitor", "bass", ...): reading
+    controls[name] calls the control's getter, controls[name] = value its setter, iterating
+    gives the names. Values as the named properties take them: a volume is a whole percentage
+    0 to 100, a switch or mute a bool, a tone level decibels (float), a boost level whole
+    decibels (int). A name the device does not have raises UnknownControlError; a call whose
+    status is not OK raises TavinSoundError with it, as the named properties do."""
+
+    def __init__(self, device):
+        self._device = device  # "card" or "virtual", as in the table of the controls
+
+    def _entry(self, name):
+        """(getter, setter, read, the setter's argument) of the named control."""
+        if name not in self:
+            raise UnknownControlError(name, self._device)
+        family, get, set, _ = _CONTROLS[name]
+        if family not in _FAMILIES:
+            raise TavinSoundError(get, message=f"the control {name!r} is of the family "
+                                  f"{family}, which this version of the binding cannot convert")
+        return (get, set) + _FAMILIES[family]
+
+    def family(self, name):
+        """The control's family: "VOLUME", "SWITCH", "TONE", "MIDRANGE" or "BOOST"."""
+        if name not in self:
+            raise UnknownControlError(name, self._device)
+        return _CONTROLS[name][0]
+
+    def __getitem__(self, name):
+        get, _, read, _ = self._entry(name)
+        return read(get)
+
+    def __setitem__(self, name, value):
+        _, set, _, argument = self._entry(name)
+        _with_status(set, argument(value))
+
+    def __contains__(self, name):
+        entry = _CONTROLS.get(name) if isinstance(name, str) else None
+        return entry is not None and entry[3] == self._device
+
+    def __iter__(self):
+        return (name for name, entry in _CONTROLS.items() if entry[3] == self._device)
+
+    def __len__(self):
+        return sum(1 for _ in self)
+
+    def __repr__(self):
+        return f"<tavinsound.Controls of the {_DEVICE_NAMES[self._device]}: {', '.join(self)}>"
 
 
 # Listing.
@@ -194,16 +303,9 @@ class Microphone:
     boost = _switch("GetMicBoost", "SetMicBoost", "the boost switch")
     monitor = MicMonitor()
 
-    @property
-    def boost_level(self):
-        """The boost level in whole decibels (on a microphone with a boost level, not a switch)."""
-        return _with_status("GetMicSliderBoost")
-
-    @boost_level.setter
-    def boost_level(self, db):
-        if isinstance(db, bool) or not isinstance(db, int):
-            raise TypeError(f"the boost level is whole decibels, not {db!r}")
-        _with_status("SetMicSliderBoost", db)
+    boost_level = _accessors("BOOST", "GetMicSliderBoost", "SetMicSliderBoost",
+                             "The boost level in whole decibels (on a microphone with a boost "
+                             "level, not a switch).")
 
     @property
     def boost_range(self):
@@ -231,9 +333,7 @@ class Tone:
 
     @property
     def db(self):
-        level = ctypes.c_double()
-        _with_status(self._get, ctypes.byref(level))
-        return level.value
+        return _read_level(self._get)
 
     @db.setter
     def db(self, level):
@@ -244,9 +344,11 @@ _open_card = None
 
 
 class SoundCard:
-    """The open sound card: master, mic, line, bass, treble, midrange. A context manager:
-    leaving it closes the card (writing back the saved settings when restore is true)."""
+    """The open sound card: master, mic, line, bass, treble, midrange, and controls, every
+    control by its name. A context manager: leaving it closes the card (writing back the saved
+    settings when restore is true)."""
 
+    controls = Controls("card")
     master = Master()
     mic = Microphone()
     line = LineInput()
@@ -344,10 +446,12 @@ def open_defaults(*, restore=True):
 
 
 class VirtualDevice:
-    """A second playback endpoint's master volume and mute, opened on its own. A context
-    manager: leaving it closes the device (its settings are not written back)."""
+    """A second playback endpoint's master volume and mute, opened on its own (by name in
+    controls: "virtual" and "virtual-mute"). A context manager: leaving it closes the device (its
+    settings are not written back)."""
     volume = _volume("GetVirtualVolume", "SetVirtualVolume", "volume, percent")
     mute = _switch("GetVirtualMute", "SetVirtualMute", "mute")
+    controls = Controls("virtual")
 
     def __init__(self):
         self.closed = False

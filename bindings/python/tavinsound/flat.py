@@ -1,4 +1,4 @@
-"""The 44 functions of TavinSound exactly as the library exports them, through ctypes.
+"""The functions of TavinSound exactly as the library exports them, through ctypes.
 
     from tavinsound import flat
     status = ctypes.c_int()
@@ -18,7 +18,10 @@ not thread-safe: make one at a time.
 import ctypes
 import os
 import sys
-from ctypes import POINTER, c_char, c_char_p, c_double, c_int, c_uint
+
+# EXPORTS, name: (result, argument types), is made from the table of the exports when the build
+# is configured (bindings/python/make_exports.py); c_char_p is a text the library reads.
+from ._exports import EXPORTS
 
 LIBRARY_VARIABLE = "TAVINSOUND_LIBRARY"
 
@@ -31,58 +34,6 @@ STATUS_NOT_OPEN = 3
 # Every name and identifier buffer holds this many bytes: the library writes at most 254 and
 # the terminator.
 NAME_BUFFER_SIZE = 255
-
-_int_out = POINTER(c_int)
-_double_out = POINTER(c_double)
-_text_out = POINTER(c_char)  # a buffer the library writes a NUL-terminated text into
-
-# name: (result, argument types); c_char_p is a text the library reads.
-EXPORTS = {
-    "GetMasterVolume": (c_int, (_int_out,)),
-    "SetMasterVolume": (c_int, (c_int, _int_out)),
-    "GetVirtualVolume": (c_int, (_int_out,)),
-    "SetVirtualVolume": (c_int, (c_int, _int_out)),
-    "GetMicRecordVolume": (c_int, (_int_out,)),
-    "SetMicRecordVolume": (c_int, (c_int, _int_out)),
-    "GetLineRecordVolume": (c_int, (_int_out,)),
-    "SetLineRecordVolume": (c_int, (c_int, _int_out)),
-    "GetLinePlayBack": (c_int, (_int_out,)),
-    "SetLinePlayBack": (c_int, (c_int, _int_out)),
-    "GetMicPlayBack": (c_int, (_int_out,)),
-    "SetMicPlayBack": (c_int, (c_int, _int_out)),
-    "GetMasterMute": (c_int, (_int_out,)),
-    "SetMasterMute": (c_int, (c_int, _int_out)),
-    "GetVirtualMute": (c_int, (_int_out,)),
-    "SetVirtualMute": (c_int, (c_int, _int_out)),
-    "GetLinePlayBackMute": (c_int, (_int_out,)),
-    "SetLinePlayBackMute": (c_int, (c_int, _int_out)),
-    "GetMicPlayBackMute": (c_int, (_int_out,)),
-    "SetMicPlayBackMute": (c_int, (c_int, _int_out)),
-    "GetMicBoost": (c_int, (_int_out,)),
-    "SetMicBoost": (c_int, (c_int, _int_out)),
-    "GetNoMonitor": (c_int, (_int_out,)),
-    "SetNoMonitor": (c_int, (c_int, _int_out)),
-    "GetBass": (c_int, (_double_out, _int_out)),
-    "SetBass": (c_int, (c_double, _int_out)),
-    "GetTreble": (c_int, (_double_out, _int_out)),
-    "SetTreble": (c_int, (c_double, _int_out)),
-    "GetMidRange": (c_int, (_double_out, _int_out)),
-    "SetMidRange": (c_int, (c_double, _int_out)),
-    "GetEQRange": (c_int, (_double_out, _double_out, _double_out)),
-    "GetMicSliderBoost": (c_int, (_int_out,)),
-    "GetMicSliderDetails": (c_int, (_int_out, _int_out, _int_out, _int_out)),
-    "SetMicSliderBoost": (c_int, (c_int, _int_out)),
-    "OpenSoundCard": (c_int, (c_char_p, c_char_p, c_char_p)),
-    "CloseSoundCard": (c_int, (c_int,)),
-    "OpenDefaultDevices": (c_int, ()),
-    "GetDeviceNames": (None, (_text_out, _text_out, _text_out)),
-    "GetNumberPlayDevices": (c_int, (_int_out,)),
-    "GetNumberRecordDevices": (c_int, (_int_out,)),
-    "GetPlayBackDevice": (c_int, (c_uint, _text_out, _text_out)),
-    "GetRecordDevice": (c_int, (c_uint, _text_out, _text_out)),
-    "OpenVirtual_1": (c_int, (c_char_p,)),
-    "CloseVirtual_1": (c_int, ()),
-}
 
 _library = None
 
