@@ -11,8 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <tavinsim.h>
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
-#include <tavinsound_slots.h>
+#include <tavinsound_tables.h>
 
 #include <algorithm>
 #include <cfloat>

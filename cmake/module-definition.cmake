@@ -1,5 +1,5 @@
 # TavinSound.dll's module definition, made from the table of the exports
-# (include/tavinsound_exports.h) when configuring: each export with its fixed ordinal, in the
+# (include/tavinsound_tables.h) when configuring: each export with its fixed ordinal, in the
 # order of the ordinals. On x86 each entry carries the __stdcall decoration (Name@bytes of
 # arguments) and the DLL is linked with --kill-at, so that the export table shows the plain
 # names while the import library still resolves the decorated symbols that a C or C++ host
@@ -18,10 +18,11 @@ function(tavin_module_definition output decorated)
     string(REGEX MATCH "TAVINSOUND_X86_BYTES_([A-Z_0-9]+) ([0-9]+)" _ "${line}")
     set(bytes_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
   endforeach()
-  # Each row up to its closing parenthesis: without the line's trailing backslash, which would
-  # join it to the next item of the list.
+  # Each row of the exports (an X whose second column is an ordinal) up to its closing
+  # parenthesis: without the line's trailing backslash, which would join it to the next item of
+  # the list.
   file(READ ${table} text)
-  string(REGEX MATCHALL "\n  X\\([^)\n]*\\)" rows "${text}")
+  string(REGEX MATCHALL "\n  X\\([A-Za-z_0-9]+, [0-9]+,[^)\n]*\\)" rows "${text}")
   set(count 0)
   foreach(row IN LISTS rows)
     if(NOT row MATCHES "^\n  X\\(([A-Za-z_][A-Za-z_0-9]*), ([0-9]+), [a-z]+, ([A-Z_0-9]+),")
@@ -44,7 +45,7 @@ function(tavin_module_definition output decorated)
     math(EXPR count "${count} + 1")
   endforeach()
 
-  set(text "; TavinSound.dll's exports with their fixed ordinals, made from include/tavinsound_exports.h.\n")
+  set(text "; TavinSound.dll's exports with their fixed ordinals, made from include/tavinsound_tables.h.\n")
   string(APPEND text "LIBRARY \"TavinSound.dll\"\nEXPORTS\n")
   foreach(ordinal RANGE 1 ${count})
     if(NOT DEFINED entry_${ordinal})

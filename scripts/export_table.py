@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads the table of TavinSound's exports (include/tavinsound_exports.h) for scripts.
+"""Reads the table of TavinSound's exports (include/tavinsound_tables.h) for scripts.
 
   export_table.py json              every export as JSON, in the table's order
   export_table.py def [--x64]       the DLL's module definition, as the build makes it
@@ -23,7 +23,7 @@ import sys
 from dataclasses import asdict, dataclass, field
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-TABLE = os.path.join(ROOT, "include", "tavinsound_exports.h")
+TABLE = os.path.join(ROOT, "include", "tavinsound_tables.h")
 
 # What each parameter type takes on the 32-bit stack.
 TYPES = {"int": 4, "unsigned int": 4, "double": 8, "int *": 4, "double *": 4,
@@ -119,7 +119,7 @@ def rows(path=TABLE):
 def module_definition(exports, decorated=True):
     """The .def text the build makes (cmake/module-definition.cmake), byte for byte."""
     text = ("; TavinSound.dll's exports with their fixed ordinals, made from "
-            "include/tavinsound_exports.h.\nLIBRARY \"TavinSound.dll\"\nEXPORTS\n")
+            "include/tavinsound_tables.h.\nLIBRARY \"TavinSound.dll\"\nEXPORTS\n")
     for e in sorted(exports, key=lambda e: e.ordinal):
         entry = e.decorated() if decorated else e.name
         text += f"  {entry}{' ' * max(1, 26 - len(entry))}@{e.ordinal}\n"

@@ -8,48 +8,65 @@
 namespace tavin {
 namespace {
 
-// Writes every saved setting back through the exported setters, in a fixed order, discarding
-// their results and status: a close reports nothing (it returns 0 on every path). A setter
-// whose slot is empty writes nothing; a failure does not stop the rest. The saved levels are
-// absolute decibels and the volume setters take percentages of the range each control reports
-// now.
-void RestoreSavedSettings() {
+// The ways a saved setting becomes its setter's argument, one for each word of the restore
+// steps' last column. Results and statuses are discarded: a close reports nothing.
+
+float MaximumNow(IAudioEndpointVolume* volume) { return EndpointRange(volume).maximum; }
+float MaximumNow(IPerChannelDbLevel* level) { return PartRange(level).maximum; }
+
+// A level in dB, as a percent of the range the control reports now. An empty slot has no range
+// to read: its setter is not called.
+template <class Setter, class Control>
+void RestorePercent(Setter set, const Slot<Control>& slot, float level) {
+  if (!slot) return;
   int ignored = 0;
-  if (card.masterEndpointVolume) {
-    SetMasterVolume(LevelToPercent(card.savedMasterLevel,
-                                   EndpointRange(card.masterEndpointVolume.Get()).maximum),
-                    &ignored);
-  }
-  SetMasterMute(card.savedMasterMute != 0 ? 1 : 0, &ignored);
-  if (card.lineMonitorLevel) {
-    SetLinePlayBack(LevelToPercent(card.savedLineMonitorLevel,
-                                   PartRange(card.lineMonitorLevel.Get()).maximum),
-                    &ignored);
-  }
-  SetLinePlayBackMute(card.savedLineMonitorMute, &ignored);
-  if (card.micMonitorLevel) {
-    SetMicPlayBack(LevelToPercent(card.savedMicMonitorLevel,
-                                  PartRange(card.micMonitorLevel.Get()).maximum),
-                   &ignored);
-  }
-  SetMicPlayBackMute(card.savedMicMonitorMute, &ignored);
-  SetNoMonitor(card.savedLineNoMonitor, &ignored);
-  SetMicBoost(card.savedMicBoost, &ignored);
-  SetBass(card.savedBassLevel, &ignored);
-  SetMidRange(card.savedMidrangeLevel, &ignored);
-  SetTreble(card.savedTrebleLevel, &ignored);
-  if (card.micEndpointVolume) {
-    SetMicRecordVolume(LevelToPercent(card.savedMicRecordLevel,
-                                      EndpointRange(card.micEndpointVolume.Get()).maximum),
-                       &ignored);
-  }
-  if (card.lineEndpointVolume) {
-    SetLineRecordVolume(LevelToPercent(card.savedLineRecordLevel,
-                                       EndpointRange(card.lineEndpointVolume.Get()).maximum),
-                        &ignored);
-  }
-  SetMicSliderBoost(TruncateToInt(card.savedMicBoostLevel), &ignored);
+  set(LevelToPercent(level, MaximumNow(slot.Get())), &ignored);
 }
+
+template <class Setter, class Holder>
+void RestoreState(Setter set, const Holder&, BOOL state) {
+  int ignored = 0;
+  set(state, &ignored);
+}
+
+template <class Setter, class Holder>
+void RestoreStateAs0Or1(Setter set, const Holder&, BOOL state) {
+  int ignored = 0;
+  set(state != 0 ? 1 : 0, &ignored);
+}
+
+template <class Setter, class Holder>
+void RestoreLevel(Setter set, const Holder&, float level) {
+  int ignored = 0;
+  set(level, &ignored);
+}
+
+template <class Setter, class Holder>
+void RestoreWholeDecibels(Setter set, const Holder&, float level) {
+  int ignored = 0;
+  set(TruncateToInt(level), &ignored);
+}
+
+#define TAVIN_RESTORE_PERCENT RestorePercent
+#define TAVIN_RESTORE_STATE RestoreState
+#define TAVIN_RESTORE_STATE_0_OR_1 RestoreStateAs0Or1
+#define TAVIN_RESTORE_LEVEL RestoreLevel
+#define TAVIN_RESTORE_WHOLE_DB RestoreWholeDecibels
+
+// Writes every saved setting back through the exported setters, in the order of the restore
+// steps. A setter whose slot is empty writes nothing; a failure does not stop the rest.
+void RestoreSavedSettings() {
+#define TAVIN_RESTORE_STEP(setter, slot, saved, how) \
+  TAVIN_RESTORE_##how(setter, card.slot, card.saved);
+  TAVINSOUND_RESTORE_STEPS(TAVIN_RESTORE_STEP)
+#undef TAVIN_RESTORE_STEP
+}
+
+#undef TAVIN_RESTORE_WHOLE_DB
+#undef TAVIN_RESTORE_LEVEL
+#undef TAVIN_RESTORE_STATE_0_OR_1
+#undef TAVIN_RESTORE_STATE
+#undef TAVIN_RESTORE_PERCENT
 
 }  // namespace
 }  // namespace tavin

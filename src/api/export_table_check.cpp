@@ -4,7 +4,7 @@
 // code comes of this file. A declaration without its row is the export table test's to find
 // (it reads the header's declarations).
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
+#include <tavinsound_tables.h>
 
 #include <cstddef>
 #include <type_traits>

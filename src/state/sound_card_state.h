@@ -4,7 +4,7 @@
 // unload (and releases nothing then: a host closes the card before it unloads the library).
 #pragma once
 
-#include <tavinsound_slots.h>
+#include <tavinsound_tables.h>
 
 #include <type_traits>
 
@@ -75,7 +75,7 @@ class BoostSwitch {
   Slot<IAudioLoudness> loudness_;
 };
 
-// The holder of a slot whose row in tavinsound_slots.h names `Interface`.
+// The holder of a slot whose row in the slot table (tavinsound_tables.h) names `Interface`.
 template <class Interface>
 struct SlotHolder {
   using type = Slot<Interface>;
@@ -114,9 +114,9 @@ class IdSlot {
 };
 
 struct SoundCardState {
-  // The controls, one slot per row of tavinsound_slots.h: the sound card's, emptied together
-  // by ReleaseControls, then the virtual device's, which only OpenVirtual_1 and CloseVirtual_1
-  // touch.
+  // The controls, one slot per row of the slot table (tavinsound_tables.h): the sound card's,
+  // emptied together by ReleaseControls, then the virtual device's, which only OpenVirtual_1
+  // and CloseVirtual_1 touch.
 #define TAVIN_SLOT_MEMBER(slot, Interface, control) SlotHolder<Interface>::type slot;
   TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_MEMBER)
   TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_MEMBER)

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Holds the table of the exports (include/tavinsound_exports.h) against what follows it and
+"""Holds the table of the exports (include/tavinsound_tables.h) against what follows it and
 what it cannot reach from C: the declarations of include/tavinsound.h (an export declared
 there without its row fails here; the types of the rows' exports are checked when the library
 compiles), the module definition the build made from the table (against scripts/export_table.py's
 reading of it), the functions libtavinsound.so exports, and the slots and control names of
-tavinsound_slots.h.
+tavinsound_tables.h.
 
   export_table_test.py --def BUILD/src/tavinsound.def --library BUILD/src/libtavinsound.so
 
@@ -52,7 +52,7 @@ def declared_exports(header):
 
 
 def slots(path):
-    """slot -> (interface, control, device) from tavinsound_slots.h's rows."""
+    """slot -> (interface, control, device) from tavinsound_tables.h's rows."""
     return {m.group(1): (m.group(2), m.group(3), m.group(4)) for m in
             re.finditer(r'^\s*ROW\(X, (\w+), (\w+), "([^"]*)", (\w+), \w+(?:\([\w, ]*\))?\)',
                         open(path, encoding="ascii").read(), re.MULTILINE)}
@@ -69,7 +69,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--table", default=export_table.TABLE)
     parser.add_argument("--header", default=os.path.join(ROOT, "include", "tavinsound.h"))
-    parser.add_argument("--slots", default=os.path.join(ROOT, "include", "tavinsound_slots.h"))
+    parser.add_argument("--slots", default=os.path.join(ROOT, "include", "tavinsound_tables.h"))
     parser.add_argument("--def", dest="def_file", help="the module definition the build made")
     parser.add_argument("--library", help="libtavinsound.so")
     parser.add_argument("--nm", default="nm")
@@ -124,12 +124,12 @@ def main():
             allowed.add(control + "-mute")
         if e.control not in allowed:
             wrong.append(f"{e.name}'s control {e.control!r} is not its slot's ({' or '.join(sorted(allowed))})")
-    check(not wrong, "every accessor reads a slot of tavinsound_slots.h under its control's name",
+    check(not wrong, "every accessor reads a slot of tavinsound_tables.h under its control's name",
           "; ".join(wrong))
 
     devices = {"PLAYBACK", "MICROPHONE", "LINE", "VIRTUAL"}
     check(bool(known) and all(device in devices for _, _, device in known.values()),
-          "every slot of tavinsound_slots.h names the device whose opening fills it",
+          "every slot of tavinsound_tables.h names the device whose opening fills it",
           ", ".join(f"{slot}: {device}" for slot, (_, _, device) in known.items()
                     if device not in devices) or "no slots read")
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tavinsim.h>
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
+#include <tavinsound_tables.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-/* How an accessor of each argument shape of include/tavinsound_exports.h is called, written once
+/* How an accessor of each argument shape of include/tavinsound_tables.h is called, written once
  * for every test that calls the accessors by their row: the C++ accessor table (a direct call
  * into the library) and the C hosts of tests/windows (a call through the export's address).
  *

@@ -1,7 +1,7 @@
 #include "accessor_table.h"
 
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
+#include <tavinsound_tables.h>
 
 #include <string_view>
 

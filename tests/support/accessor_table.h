@@ -1,5 +1,5 @@
 // The accessors of the interface as one table, made from the table of the exports
-// (tavinsound_exports.h): how to call each one, the slot it reads, and the results, statuses and
+// (tavinsound_tables.h): how to call each one, the slot it reads, and the results, statuses and
 // outputs it may give. The tests, the fuzz target and the benchmarks all take the accessors
 // from here. No test framework: a call that breaks the interface is
 // described in words, and each user reports that its own way.

@@ -1,5 +1,5 @@
 // The record's slots as the tests, the fuzz target and the benchmarks name and count them, all
-// walked from tavinsound_slots.h.
+// walked from the slot table (tavinsound_tables.h).
 #pragma once
 
 #include <string_view>
@@ -8,8 +8,8 @@
 
 namespace tavinsupport {
 
-// Every slot by name, in the order of tavinsound_slots.h: the sound card's, then the virtual
-// device's.
+// Every slot by name, in the order of the slot table (tavinsound_tables.h): the sound card's,
+// then the virtual device's.
 enum class SlotId {
 #define TAVIN_SLOT_ID(slot, Interface, control) slot,
   TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT_ID) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT_ID)

@@ -6,8 +6,8 @@
 #include "accessor_calls.h"
 #include "host_exports.h"
 
-/* Whether each slot of tavinsound_slots.h holds an endpoint volume, by the interface it holds
- * (a slot of another interface fails to compile until it is named here). */
+/* Whether each slot of the slot table (tavinsound_tables.h) holds an endpoint volume, by the
+ * interface it holds (a slot of another interface fails to compile until it is named here). */
 enum {
   HOLDS_ENDPOINT_VOLUME_IAudioEndpointVolume = 1,
   HOLDS_ENDPOINT_VOLUME_IAudioVolumeLevel = 0,

@@ -8,8 +8,7 @@
 #ifndef TAVIN_ACCESSORS_H
 #define TAVIN_ACCESSORS_H
 
-#include <tavinsound_exports.h>
-#include <tavinsound_slots.h>
+#include <tavinsound_tables.h>
 
 #define UNTOUCHED_INT (-777)
 #define UNTOUCHED_LEVEL (-12345.0)
@@ -30,7 +29,7 @@ enum AccessorKind {
   BOOST_SET,
 };
 
-/* The slots of tavinsound_slots.h: SLOT_masterEndpointVolume, ... */
+/* The slots of the slot table (tavinsound_tables.h): SLOT_masterEndpointVolume, ... */
 enum AccessorSlot {
 #define TAVIN_SLOT(slot, Interface, control) SLOT_##slot,
   TAVINSOUND_SOUND_CARD_SLOTS(TAVIN_SLOT) TAVINSOUND_VIRTUAL_DEVICE_SLOTS(TAVIN_SLOT)

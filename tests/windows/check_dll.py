@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a built TavinSound.dll (x86 or x64) as a file, with the mingw-w64 binutils:
 
-  exports   exactly the names of the table of the exports (include/tavinsound_exports.h, read
+  exports   exactly the names of the table of the exports (include/tavinsound_tables.h, read
             by scripts/export_table.py), undecorated, each at its ordinal (read from
             `objdump -p`);
   imports   system DLLs only: KERNEL32, msvcrt, ole32, OLEAUT32, PROPSYS (USER32 and ADVAPI32
@@ -19,7 +19,7 @@
             point and every loaded section's address, size and contents; the load-time code is
             then named from the copy's symbols. With --max-size: the DLL's size in bytes.
 
-Usage: check_dll.py --dll TavinSound.dll [--table tavinsound_exports.h] [--arch x86|x64]
+Usage: check_dll.py --dll TavinSound.dll [--table tavinsound_tables.h] [--arch x86|x64]
                     [--objects list.txt] [--symbols TavinSound.debug.dll] [--max-size BYTES]
                     [--objdump i686-w64-mingw32-objdump] [--nm i686-w64-mingw32-nm]
 

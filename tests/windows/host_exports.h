@@ -13,7 +13,7 @@
 #include <stdint.h>
 
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
+#include <tavinsound_tables.h>
 
 #if defined(__i386__)
 #include "stdcall_probe.h"

@@ -1,7 +1,6 @@
 #include "controls.h"
 
-#include <tavinsound_exports.h>
-#include <tavinsound_slots.h>
+#include <tavinsound_tables.h>
 
 #include <cmath>
 #include <cstdio>

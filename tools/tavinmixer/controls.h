@@ -4,7 +4,7 @@
 #pragma once
 
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
+#include <tavinsound_tables.h>
 
 #include <array>
 #include <string>

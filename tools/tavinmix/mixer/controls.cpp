@@ -1,8 +1,7 @@
 #include "mixer/controls.h"
 
 #include <tavinsound.h>
-#include <tavinsound_exports.h>
-#include <tavinsound_slots.h>
+#include <tavinsound_tables.h>
 
 #include <array>
 #include <cmath>
@@ -53,10 +52,10 @@ int WriteLevel(double value) {
 
 // ---- The controls, from the library's tables -----------------------------------------------
 //
-// A control is a getter and a setter of the table of the exports (tavinsound_exports.h) with
+// A control is a getter and a setter of the table of the exports (tavinsound_tables.h) with
 // the same control name; its slot and kind come from their row, the device that holds it from
-// the slot's row (tavinsound_slots.h). GetEQRange and GetMicSliderDetails, which read a range,
-// are not controls of their own.
+// the slot's row. GetEQRange and GetMicSliderDetails, which read a range, are not controls of
+// their own.
 
 // Each family of accessor as the mixer shows it.
 #define TAVINMIX_KIND_VOLUME_GET Kind::Volume
@@ -198,7 +197,7 @@ constexpr bool ControlsFollowTheTable() {
   return true;
 }
 static_assert(ControlsFollowTheTable(),
-              "each control of tavinsound_exports.h a getter and a setter on one slot, and each "
+              "each control of tavinsound_tables.h a getter and a setter on one slot, and each "
               "name of the mixer's print order a control of the table, once");
 
 constexpr ControlInfo MakeInfo(std::size_t index, std::string_view name) {

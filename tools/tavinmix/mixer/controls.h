@@ -50,7 +50,7 @@ struct Reading {
 struct ControlInfo {
   Control control;
   std::string_view name;  // the command-line name (matched in any letter case), the one the
-                          // library's table of the exports gives (tavinsound_exports.h)
+                          // library's table of the exports gives (tavinsound_tables.h)
   std::string_view slot;  // the library's state slot behind it
   Kind kind;
   Role role;              // the device that holds it
