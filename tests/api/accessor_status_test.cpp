@@ -14,64 +14,10 @@ using tavin::card;
 using tavinsupport::Filled;
 using tavinsupport::SlotId;
 
-// The accessor's slot (from the accessor table) must be filled on the api-full card; the fail
-// key goes on the slot's node there.
-struct Row {
-  const char* accessor;
-  const char* failKey;  // the call the accessor examines
-  int okResult;         // on the api-full card
-  int failedResult;
-  int emptyResult;      // on StatusNotOpen and StatusNoControl
-  double okLevel = 0;   // GetBass, GetTreble, GetMidRange on the api-full card
-};
-
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
-      // Volumes: 31 = trunc(100 * 10^(-10/20)), 3 for -30 dB, 10 for -20 dB, 25 for 0 dB on a
-      // maximum of +12, 31 for +2 on +12, 12 for -6 on +12.
-      {"GetMasterVolume", "GetChannelVolumeLevel", 31, 0, 0},
-      {"SetMasterVolume", "SetChannelVolumeLevel", 50, 50, 0},
-      {"GetVirtualVolume", "GetChannelVolumeLevel", 3, 0, 0},
-      {"SetVirtualVolume", "SetChannelVolumeLevel", 50, 50, 0},
-      {"GetMicRecordVolume", "GetMasterVolumeLevel", 10, 0, 0},
-      {"SetMicRecordVolume", "SetMasterVolumeLevel", 50, 50, 0},
-      {"GetLineRecordVolume", "GetMasterVolumeLevel", 25, 0, 0},
-      {"SetLineRecordVolume", "SetMasterVolumeLevel", 50, 50, 0},
-      // A failing read of the line monitor's level at open leaves the level control stored
-      // (only its mute is not sought), so the getter still meets the failure.
-      {"GetLinePlayBack", "IAudioVolumeLevel.GetLevel", 31, 0, 0},
-      {"SetLinePlayBack", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
-      {"GetMicPlayBack", "IAudioVolumeLevel.GetLevel", 12, 0, 0},
-      {"SetMicPlayBack", "IAudioVolumeLevel.SetLevel", 50, 0, 0},
-      // Switches: the card holds master, virtual, line monitor and line switch off, the
-      // microphone monitor mute and the boost switch on.
-      {"GetMasterMute", "GetMute", 0, 0, 0},
-      {"SetMasterMute", "SetMute", 0, 0, 0},
-      {"GetVirtualMute", "GetMute", 0, 0, 0},
-      {"SetVirtualMute", "SetMute", 0, 0, 0},
-      {"GetLinePlayBackMute", "GetMute", 0, 0, 0},
-      {"SetLinePlayBackMute", "SetMute", 0, 0, 0},
-      {"GetMicPlayBackMute", "GetMute", 1, 0, 0},
-      {"SetMicPlayBackMute", "SetMute", 0, 0, 0},
-      {"GetMicBoost", "GetEnabled", 1, 0, 0},
-      {"SetMicBoost", "SetEnabled", 0, 0, 0},
-      {"GetNoMonitor", "GetEnabled", 0, 0, 0},
-      {"SetNoMonitor", "SetEnabled", 0, 0, 0},
-      // Tone and boost levels.
-      {"GetBass", "IAudioBass.GetLevel", 0, 1, 1, 2.0},
-      {"SetBass", "IAudioBass.SetLevel", 0, 1, 1},
-      {"GetTreble", "IAudioTreble.GetLevel", 0, 1, 1, -3.0},
-      {"SetTreble", "IAudioTreble.SetLevel", 0, 1, 1},
-      {"GetMidRange", "IAudioMidrange.GetLevel", 1, 1, 1, 1.0},
-      {"SetMidRange", "IAudioMidrange.SetLevel", 1, 1, 1},
-      // A failed range query is not examined: 0 with the outputs at 0.0.
-      {"GetEQRange", "IAudioBass.GetLevelRange", 0, 0, -1 /* the code */},
-      {"GetMicSliderBoost", "GetLevel", 10, 0, 0},
-      {"GetMicSliderDetails", "GetLevelRange", 0, 1, 1},
-      {"SetMicSliderBoost", "SetLevel", 0, 1, 1},
-  };
-  return rows;
-}
+// Each accessor with what it gives on each path on the api-full card
+// (tests/support/full_card_controls.h).
+using Row = tavinsupport::AccessorOnFullCard;
+const auto& Rows() { return tavinsupport::kAccessorsOnFullCard; }
 
 bool NeedsUsbMicrophone(const Accessor& a) { return a.slot == SlotId::micBoostLevel; }
 
@@ -103,8 +49,8 @@ void ExpectOutputsOnEarlyStop(const Accessor& a, const CallResult& r) {
 
 class AccessorStatusTest : public tavintest::LibraryTest {};
 
-// The rows above are the accessors of the table of the exports, each once: an accessor added
-// to the table without its row here, or a row left behind, fails.
+// The rows are the accessors of the table of the exports, each once: an accessor added to the
+// table without its row in full_card_controls.h, or a row left behind, fails.
 TEST_F(AccessorStatusTest, EveryAccessorOfTheTableHasOneRow) {
   std::set<std::string> rows;
   for (const Row& row : Rows()) EXPECT_TRUE(rows.insert(row.accessor).second) << row.accessor;

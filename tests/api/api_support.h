@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "accessor_table.h"
-#include "full_card_slots.h"
+#include "full_card_controls.h"
 #include "library_fixture.h"
 
 namespace apitest {

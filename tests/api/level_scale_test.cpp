@@ -10,28 +10,19 @@
 namespace apitest {
 namespace {
 
-// A volume control of the api-full card with its getter and setter; where it sits on the card
-// follows from its slot.
-struct VolumeControl {
-  const char* name;
-  SlotId slot;
-  bool everyChannel; // the setter writes each channel (else the endpoint's master level)
-  bool failedReturnsPercent;
-  int (*get)(int*);
-  int (*set)(int, int*);
-  const char* node() const { return OnFullCard(slot).node; }
-};
+// Each volume control of the api-full card with its getter and setter, and the facts of its
+// scale (tests/support/full_card_controls.h).
+using VolumeControl = tavinsupport::VolumeOnFullCard;
+const auto& kVolumes = tavinsupport::kVolumesOnFullCard;
 
-const VolumeControl kVolumes[] = {
-    {"master", SlotId::masterEndpointVolume, true, true, GetMasterVolume, SetMasterVolume},
-    {"virtual", SlotId::virtualEndpointVolume, true, true, GetVirtualVolume, SetVirtualVolume},
-    {"mic record", SlotId::micEndpointVolume, false, true, GetMicRecordVolume,
-     SetMicRecordVolume},
-    {"line record", SlotId::lineEndpointVolume, false, true, GetLineRecordVolume,
-     SetLineRecordVolume},
-    {"line monitor", SlotId::lineMonitorLevel, true, false, GetLinePlayBack, SetLinePlayBack},
-    {"mic monitor", SlotId::micMonitorLevel, true, false, GetMicPlayBack, SetMicPlayBack},
-};
+// The volume control of this name.
+const VolumeControl& Volume(const std::string& name) {
+  for (const VolumeControl& v : kVolumes) {
+    if (v.name == name) return v;
+  }
+  ADD_FAILURE() << "no volume " << name;
+  return *std::begin(kVolumes);
+}
 
 // Loads api-full with the control's range and levels replaced, and opens every device.
 void OpenWithRange(const VolumeControl& v, double minimum, double maximum,
@@ -57,8 +48,8 @@ double WrittenLevel(const VolumeControl& v) {
 
 class LevelScaleTest : public tavintest::LibraryTest {};
 
-// The volume controls above are those of every volume setter of the table of the exports: one
-// added to the table without its row here fails.
+// The volume controls are those of every volume setter of the table of the exports: one added
+// to the table without its row in full_card_controls.h fails.
 TEST_F(LevelScaleTest, EveryVolumeSetterOfTheTableHasAControl) {
   std::set<SlotId> here;
   for (const VolumeControl& v : kVolumes) EXPECT_TRUE(here.insert(v.slot).second) << v.name;
@@ -131,7 +122,7 @@ TEST_F(LevelScaleTest, TheMinimumReadsAsTheFloorOfItsRange) {
 // The line input stays audible at 0: it is computed as 1, the maximum - 40 dB. The result is
 // still the percentage passed. A negative percentage is treated as 0.
 TEST_F(LevelScaleTest, LineRecordVolumeZeroWritesFortyDecibelsBelowTheMaximum) {
-  const VolumeControl& line = kVolumes[3];
+  const VolumeControl& line = Volume("line record");
   struct Case {
     double maximum;
     int percent;
@@ -147,7 +138,7 @@ TEST_F(LevelScaleTest, LineRecordVolumeZeroWritesFortyDecibelsBelowTheMaximum) {
     EXPECT_NEAR(Levels(kLineIn).front(), c.written, 1e-5);
   }
   // The microphone's record volume has no such exception.
-  OpenWithRange(kVolumes[2], -60.0, 12.0, {12.0});
+  OpenWithRange(Volume("mic record"), -60.0, 12.0, {12.0});
   int status = kUntouchedStatus;
   EXPECT_EQ(SetMicRecordVolume(0, &status), 0);
   EXPECT_EQ(status, 0);
@@ -187,10 +178,10 @@ TEST_F(LevelScaleTest, TheLastChannelDecidesTheOutcome) {
     const VolumeControl& v;
     const char* failKey;  // without the channel
   };
-  const Case cases[] = {{kVolumes[0], "SetChannelVolumeLevel"},
-                        {kVolumes[1], "SetChannelVolumeLevel"},
-                        {kVolumes[4], "SetLevel"},
-                        {kVolumes[5], "SetLevel"}};
+  const Case cases[] = {{Volume("master"), "SetChannelVolumeLevel"},
+                        {Volume("virtual"), "SetChannelVolumeLevel"},
+                        {Volume("line monitor"), "SetLevel"},
+                        {Volume("mic monitor"), "SetLevel"}};
   for (const Case& c : cases) {
     for (int failing : {0, 1}) {
       SCOPED_TRACE(std::string(c.v.name) + ": channel " + std::to_string(failing) + " fails");

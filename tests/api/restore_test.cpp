@@ -3,6 +3,7 @@
 // boost), and only for the controls the last open found.
 #include "api_support.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -81,14 +82,10 @@ TEST_F(RestoreTest, EverySavedSettingIsWrittenBack) {
   EXPECT_EQ(CloseSoundCard(1), 0);
   const std::vector<Observed> restored = ObserveControls();
   // Switches and tone levels come back exactly; volumes come back quantised to a whole
-  // percentage of the range each control reports at close.
-  const std::map<std::string, std::vector<double>> volumes = {
-      {"SetMasterVolume", {-10.1721, -10.1721}},  // saved -10 (the highest channel): 31 %
-      {"SetLinePlayBack", {1.8279, 1.8279}},      // saved +2 on +12: 31 %
-      {"SetMicPlayBack", {-6.4164, -6.4164}},     // saved -6 on +12: 12 %
-      {"SetMicRecordVolume", {-20.0}},            // saved -20 on 0: 10 %
-      {"SetLineRecordVolume", {-0.0412}},         // saved 0 on +12: 25 %
-  };
+  // percentage of the range each control reports at close (their figures:
+  // tests/support/full_card_controls.h).
+  const std::map<std::string, std::vector<double>>& volumes =
+      tavinsupport::RestoredVolumesOnFullCard();
   for (size_t i = 0; i < restored.size(); ++i) {
     SCOPED_TRACE(restored[i].setter);
     const auto volume = volumes.find(restored[i].setter);
@@ -164,11 +161,8 @@ TEST_F(RestoreTest, StepsRunInTheirFixedOrder) {
     }
     tavintest::ExpectClosedBalanced();
   }
-  const std::vector<std::string> expected = {
-      "SetMasterVolume",    "SetMasterMute",      "SetLinePlayBack", "SetLinePlayBackMute",
-      "SetMicPlayBack",     "SetMicPlayBackMute", "SetNoMonitor",    "SetMicBoost",
-      "SetBass",            "SetMidRange",        "SetTreble",       "SetMicRecordVolume",
-      "SetLineRecordVolume", "SetMicSliderBoost"};
+  const std::vector<std::string> expected(std::begin(tavinsupport::kRestoreOrder),
+                                          std::end(tavinsupport::kRestoreOrder));
   EXPECT_EQ(order, expected);
 }
 
