@@ -126,6 +126,20 @@ def module_definition(exports, decorated=True):
     return text
 
 
+def write_if_changed(path, text, encoding="utf-8"):
+    """Writes text to path (its folder made first) unless the file already holds it, so that
+    what is made from the table is rebuilt only when it changes."""
+    try:
+        with open(path, encoding=encoding) as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding=encoding, newline="\n") as f:
+        f.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--table", default=TABLE)

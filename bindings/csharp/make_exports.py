@@ -136,15 +136,7 @@ def main():
     except (OSError, export_table.TableError, GeneratorError) as error:
         print(f"make_exports.py: {error}", file=sys.stderr)
         return 1
-    try:
-        with open(args.output, encoding="utf-8") as f:
-            if f.read() == text:
-                return 0
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    with open(args.output, "w", encoding="utf-8") as f:
-        f.write(text)
+    export_table.write_if_changed(args.output, text)
     return 0
 
 

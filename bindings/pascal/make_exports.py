@@ -182,15 +182,7 @@ def main(argv):
     except (OSError, export_table.TableError, GenerateError) as error:
         print(f"make_exports.py: {error}", file=sys.stderr)
         return 1
-    try:
-        with open(args.output, encoding="ascii") as f:
-            if f.read() == text:
-                return 0
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    with open(args.output, "w", encoding="ascii", newline="\n") as f:
-        f.write(text)
+    export_table.write_if_changed(args.output, text, encoding="ascii")
     return 0
 
 

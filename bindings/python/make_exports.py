@@ -103,15 +103,7 @@ def main(argv):
     except (OSError, export_table.TableError, MakeError) as error:
         print(f"make_exports.py: {error}", file=sys.stderr)
         return 1
-    try:
-        with open(output, encoding="utf-8") as f:
-            if f.read() == text:
-                return 0
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-    with open(output, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+    export_table.write_if_changed(output, text)
     return 0
 
 
