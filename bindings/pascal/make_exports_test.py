@@ -56,7 +56,10 @@ class MakeExportsTest(unittest.TestCase):
             self.assertIn("(Name: 'line-boost'; Kind: tckSwitch; OnVirtualDevice: False;\n"
                           "     GetInteger: GetLineBoost; SetInteger: SetLineBoost; "
                           "GetLevel: nil; SetLevel: nil)", text)
-            self.assertIn("TavinControls: array[0..16] of TTavinControl", text)
+            # The table's controls and the new one, counted from 0.
+            controls = {e.control for e in export_table.rows()
+                        if e.kind.endswith(("_GET", "_SET"))}
+            self.assertIn(f"TavinControls: array[0..{len(controls)}] of TTavinControl", text)
             if FPC is None:
                 self.skipTest("no fpc given: the unit is not compiled against the made file")
             units = os.path.join(directory, "units")
