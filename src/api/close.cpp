@@ -8,11 +8,12 @@
 namespace tavin {
 namespace {
 
-// The ways a saved setting becomes its setter's argument, one for each word of the restore
-// steps' last column. Results and statuses are discarded: a close reports nothing.
-
+// The top of the range a volume control reports now.
 float MaximumNow(IAudioEndpointVolume* volume) { return EndpointRange(volume).maximum; }
 float MaximumNow(IPerChannelDbLevel* level) { return PartRange(level).maximum; }
+
+// The ways a saved setting becomes its setter's argument, one for each word of the restore
+// steps' last column. Results and statuses are discarded: a close reports nothing.
 
 // A level in dB, as a percent of the range the control reports now. An empty slot has no range
 // to read: its setter is not called.
