@@ -30,25 +30,11 @@ import time
 
 SKIP = 77
 
-# The reference card as the window must show it: row, enabled, the start of its value text.
-REFERENCE_ROWS = [
-    ("Master volume", True, "10 % (-20.0 dB)"),
-    ("Master mute", True, "off"),
-    ("Bass", True, "0.0 dB"),
-    ("Treble", True, "+2.0 dB"),
-    ("Mid-range", True, "0.0 dB"),
-    ("Line-in heard on speakers", True, "25 % (-12.0 dB)"),
-    ("Line-in monitor mute", True, "off"),
-    ("Mic heard on speakers", True, "6 % (-24.4 dB)"),
-    ("Mic monitor mute", True, "on"),
-    ("Mic recording volume", True, "25 % (-12.0 dB)"),
-    ("Mic boost", True, "on"),
-    ("Mic boost level", False, "no control on this device"),
-    ("Line-in recording volume", True, "12 % (-18.4 dB)"),
-    ("Line-in switch (no monitor)", True, "off"),
-    ("Virtual volume", True, "31 % (-10.2 dB)"),
-    ("Virtual mute", True, "off"),
-]
+# The reference card as the window must show it: each row's label, whether it is enabled and
+# its value text, as the mixer's own test reads them too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "tavinmixer",
+                       "reference_rows.json"), encoding="utf-8") as _rows:
+    REFERENCE_ROWS = [(row["label"], row["enabled"], row["text"]) for row in json.load(_rows)]
 # Where Wine keeps the system's DPI (LogPixels).
 DESKTOP = "HKCU\\Control Panel\\Desktop"
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"

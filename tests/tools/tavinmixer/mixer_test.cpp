@@ -61,34 +61,17 @@ class MixerTest : public simtest::SimTest {
   Mixer mixer;
 };
 
+// The rows the reference card gives, as the window test under Wine reads them too: one per
+// control of the table.
 TEST_F(MixerTest, ShowsEveryControlOfTheReferenceCardWithItsValue) {
   mixer.Start();
-  const struct {
-    const char* row;
-    bool enabled;
-    const char* text;
-  } rows[] = {
-      {"master", true, "10 % (-20.0 dB)"},
-      {"master-mute", true, "off"},
-      {"bass", true, "0.0 dB (-12 to +12 dB, step 1)"},
-      {"treble", true, "+2.0 dB (-12 to +12 dB, step 1)"},
-      {"midrange", true, "0.0 dB (-12 to +12 dB, step 1)"},
-      {"line-monitor", true, "25 % (-12.0 dB)"},
-      {"line-monitor-mute", true, "off"},
-      {"mic-monitor", true, "6 % (-24.4 dB)"},
-      {"mic-monitor-mute", true, "on"},
-      {"mic-record", true, "25 % (-12.0 dB)"},
-      {"mic-boost", true, "on"},
-      {"mic-boost-level", false, text::kNoControl},
-      {"line-record", true, "12 % (-18.4 dB)"},
-      {"no-monitor", true, "off"},
-      {"virtual", true, "31 % (-10.2 dB)"},
-      {"virtual-mute", true, "off"},
-  };
-  ASSERT_EQ(std::size(rows), kControls.size());
-  for (const auto& row : rows) {
-    EXPECT_EQ(Text(row.row), row.text) << row.row;
-    EXPECT_EQ(Enabled(row.row), row.enabled) << row.row;
+  std::ifstream file(TAVIN_MIXER_REFERENCE_ROWS);
+  const nlohmann::json rows = nlohmann::json::parse(file);
+  ASSERT_EQ(rows.size(), kControls.size());
+  for (const nlohmann::json& row : rows) {
+    const std::string name = row["control"];
+    EXPECT_EQ(Text(name.c_str()), row["text"].get<std::string>()) << name;
+    EXPECT_EQ(Enabled(name.c_str()), row["enabled"].get<bool>()) << name;
   }
   EXPECT_EQ(mixer.GroupCaption(Device::kPlayback), "Playback: Speakers (Reference Audio)");
   EXPECT_EQ(mixer.GroupCaption(Device::kVirtual), "Virtual device: Headphones (Reference Audio)");
