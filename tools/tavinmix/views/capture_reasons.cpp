@@ -86,22 +86,33 @@ std::vector<std::string> LineSwitchLines(const ScanRead& scan) {
   std::vector<std::string> lines;
   for (const auto& [matched, from] : loop.matched) {
     const auto& connector = matched;  // a lambda below takes it, and clang 14 captures no binding
+    // The scan goes down through the first outgoing part at each step; the second part is the
+    // card's, and only the activation of that part says the scan asked it for the switch
+    // (other rules may ask other parts on the way).
+    const auto& below = card.Outgoing(connector);
+    if (below.empty()) continue;
+    const auto& belowFirst = card.Outgoing(below.front());
+    if (belowFirst.empty()) {
+      lines.push_back("line scan: the first part below " + card.Name(connector) + ", " +
+                      card.Name(below.front()) +
+                      ", feeds nothing, so there is no second part to hold the switch");
+      continue;
+    }
+    const std::string& second = belowFirst.front();
     const std::size_t asked = scan.Find(
-        [](const Call& c) { return c.object == "part" && c.method == "IPart.Activate"; }, from);
+        [&](const Call& c) {
+          return c.object == "part" && c.method == "IPart.Activate" && c.id == second;
+        },
+        from);
     const std::size_t next = scan.Find(
         [&](const Call& c) {
           return c.object == "connector" && c.method == "IPart.EnumPartsOutgoing" &&
                  c.id != connector;
         },
         from + 1);
-    const auto& below = card.Outgoing(connector);
     if (scan.Reached(asked) && asked < next) {
       lines.push_back("line switch: the second part below " + card.Name(connector) + ", " +
-                      card.Name(scan.At(asked).id) + ", has no automatic gain control");
-    } else if (!below.empty()) {
-      lines.push_back("line scan: the first part below " + card.Name(connector) + ", " +
-                      card.Name(below.front()) +
-                      ", feeds nothing, so there is no second part to hold the switch");
+                      card.Name(second) + ", has no automatic gain control");
     }
   }
   return lines;
