@@ -5,8 +5,9 @@
   export_table.py def [--x64]       the DLL's module definition, as the build makes it
   export_table.py names [--accessors]
 
-As a module: rows() gives one Export per row. An export's parameters are (type, name) pairs in
-C spelling ("int *", "status"); each type is one of TYPES, whose value says what it is:
+As a module: rows() gives one Export per row, controls() the accessor rows paired into the
+controls a user reaches by name (one Control each). An export's parameters are (type, name)
+pairs in C spelling ("int *", "status"); each type is one of TYPES, whose value says what it is:
   int, unsigned int        32-bit integers, passed by value
   double                   a 64-bit float, passed by value
   int *, double *          an output (or, for GetMicSliderDetails' range, outputs) of that type
@@ -21,6 +22,7 @@ import os
 import re
 import sys
 from dataclasses import asdict, dataclass, field
+from typing import Optional
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TABLE = os.path.join(ROOT, "include", "tavinsound_tables.h")
@@ -39,6 +41,9 @@ PARAMETERS = re.compile(r"^#define TAVINSOUND_PARAMETERS_(\w+) \((.*)\)\s*$")
 BYTES = re.compile(r"^#define TAVINSOUND_X86_BYTES_(\w+) (\d+)\s*$")
 TABLE_START = re.compile(r"^#define (TAVINSOUND_ACCESSORS|TAVINSOUND_DEVICE_EXPORTS)\(X\)")
 
+# The accessors of this slot belong to the virtual device, every other slot's to the sound card.
+VIRTUAL_SLOT = "virtualEndpointVolume"
+
 
 @dataclass
 class Export:
@@ -55,6 +60,18 @@ class Export:
 
     def decorated(self):
         return f"{self.name}@{self.x86_bytes}"
+
+
+@dataclass
+class Control:
+    """A control as a user reaches it by name: its accessor rows' family (their kind without
+    _GET / _SET: VOLUME, SWITCH, TONE, MIDRANGE, BOOST), its device ("card" or "virtual"), and
+    its getter and setter rows (None where the table has none)."""
+    name: str
+    family: str
+    device: str
+    getter: Optional[Export] = None
+    setter: Optional[Export] = None
 
 
 class TableError(Exception):
@@ -114,6 +131,44 @@ def rows(path=TABLE):
                              f"{e.x86_bytes}")
         out.append(e)
     return out
+
+
+def controls(exports):
+    """The controls of the exports, in the table's order of each control's first row: the
+    accessor rows whose kind ends in _GET or _SET, grouped by their control name (the range
+    queries, EQ_RANGE and BOOST_DETAILS, are not a control's value). A control's rows share one
+    family and one device, and it has at most one getter and one setter; whether it may lack
+    either is the caller's to say."""
+    found = {}
+    for e in exports:
+        if not e.accessor or not e.kind.endswith(("_GET", "_SET")):
+            continue
+        family, _, role = e.kind.rpartition("_")
+        if not e.control:
+            raise TableError(f"{e.name}: a {e.kind} row without a control name")
+        device = "virtual" if e.slot == VIRTUAL_SLOT else "card"
+        control = found.get(e.control)
+        if control is None:
+            control = found[e.control] = Control(e.control, family, device)
+        field_name = "getter" if role == "GET" else "setter"
+        if getattr(control, field_name):
+            raise TableError(f"the control {e.control!r} has two {field_name}s: "
+                             f"{getattr(control, field_name).name} and {e.name}")
+        first = control.getter or control.setter
+        if first and family != control.family:
+            raise TableError(f"the control {e.control!r} has rows of two families: "
+                             f"{first.name} is {first.kind}, {e.name} is {e.kind}")
+        if first and device != control.device:
+            raise TableError(f"the control {e.control!r} has rows on two devices: "
+                             f"{first.name} is on the {device_text(first.slot)}, "
+                             f"{e.name} on the {device_text(e.slot)}")
+        setattr(control, field_name, e)
+    return list(found.values())
+
+
+def device_text(slot):
+    device = "virtual device" if slot == VIRTUAL_SLOT else "sound card"
+    return f"{device} (slot {slot})"
 
 
 def module_definition(exports, decorated=True):

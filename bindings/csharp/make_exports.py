@@ -42,7 +42,6 @@ FAMILIES = {"VOLUME": ("Volume", "int"), "SWITCH": ("Switch", "int"), "TONE": ("
 # with the argument lists they take.
 GETTERS = {"int": ("IntGetter", ["int *"]), "double": ("LevelGetter", ["double *", "int *"])}
 SETTERS = {"int": ("IntSetter", ["int", "int *"]), "double": ("LevelSetter", ["double", "int *"])}
-VIRTUAL_SLOT = "virtualEndpointVolume"
 
 DLL_IMPORT = ("[DllImport(Library, CallingConvention = CallingConvention.StdCall, "
               "ExactSpelling = true)]")
@@ -66,36 +65,27 @@ def declaration(e):
 
 
 def controls(exports):
-    """[(control, kind, owner, getter, setter, value's C type)] in the table's order of first
-    appearance; getter and setter are export names, or None."""
-    found = {}
-    for e in exports:
-        if not e.accessor or not e.kind.endswith(("_GET", "_SET")):
-            continue  # the range queries (EQ_RANGE, BOOST_DETAILS) are not a control's value
-        family, _, direction = e.kind.rpartition("_")
-        if family not in FAMILIES:
-            raise GeneratorError(f"{e.name}: the family {family} has no C# value type")
-        kind, value = FAMILIES[family]
-        if not e.control:
-            raise GeneratorError(f"{e.name}: an accessor without a control name")
-        owner = "VirtualDevice" if e.slot == VIRTUAL_SLOT else "SoundCard"
-        entry = found.setdefault(e.control, {"kind": kind, "owner": owner, "value": value,
-                                             "GET": None, "SET": None})
-        if (entry["kind"], entry["owner"]) != (kind, owner):
-            raise GeneratorError(f"{e.name}: the control {e.control} is {entry['kind']} on the "
-                                 f"{entry['owner']} in another row, {kind} on the {owner} here")
-        if entry[direction]:
-            raise GeneratorError(f"{e.name}: the control {e.control} has a second {direction} "
-                                 f"row ({entry[direction]})")
-        wanted = (GETTERS if direction == "GET" else SETTERS)[value][1]
-        types = [t for t, _ in e.parameters]
-        if types != wanted or e.returns != "int":
-            raise GeneratorError(f"{e.name}: a {family} {direction.lower()}ter takes "
-                                 f"({', '.join(wanted)}) and returns int; the table has "
-                                 f"({', '.join(types)}) returning {e.returns}")
-        entry[direction] = e.name
-    return [(name, c["kind"], c["owner"], c["GET"], c["SET"], c["value"])
-            for name, c in found.items()]
+    """[(control, kind, owner, getter, setter, value's C type)] in the table's order
+    (export_table.controls() pairs the rows); getter and setter are export names, or None."""
+    out = []
+    for c in export_table.controls(exports):
+        if c.family not in FAMILIES:
+            row = c.getter or c.setter
+            raise GeneratorError(f"{row.name}: the family {c.family} has no C# value type")
+        kind, value = FAMILIES[c.family]
+        for e, direction, delegates in ((c.getter, "GET", GETTERS), (c.setter, "SET", SETTERS)):
+            if e is None:
+                continue
+            wanted = delegates[value][1]
+            types = [t for t, _ in e.parameters]
+            if types != wanted or e.returns != "int":
+                raise GeneratorError(f"{e.name}: a {c.family} {direction.lower()}ter takes "
+                                     f"({', '.join(wanted)}) and returns int; the table has "
+                                     f"({', '.join(types)}) returning {e.returns}")
+        owner = "VirtualDevice" if c.device == "virtual" else "SoundCard"
+        out.append((c.name, kind, owner, c.getter and c.getter.name,
+                    c.setter and c.setter.name, value))
+    return out
 
 
 def accessor(name, delegate):

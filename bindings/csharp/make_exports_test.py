@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """make_exports.py against copies of the table: a new control's row pair reaches NativeMethods
 and the controls by name (and, where mcs is installed, compiles with TavinSound.cs untouched);
-rows the binding cannot hold are refused, naming the export."""
+rows the binding cannot hold, or that do not pair into a control, are refused, naming the
+export or the control."""
 import os
 import re
 import shutil
@@ -83,26 +84,30 @@ class MakeExportsTest(unittest.TestCase):
         cases = [
             ("a getter of another shape",
              '  X(GetLineBoost, 45, int, LEVEL_OUT_STATUS, SWITCH_GET, lineBoostSwitch, "line-boost") \\\n',
-             None, "GetLineBoost: a SWITCH getter takes (int *)"),
+             None, ["GetLineBoost: a SWITCH getter takes (int *)"]),
             ("a setter whose value is not its family's",
              '  X(SetLineBoost, 46, int, LEVEL_STATUS, BOOST_SET, lineBoostLevel, "line-boost") \\\n',
-             None, "SetLineBoost: a BOOST setter takes (int, int *)"),
+             None, ["SetLineBoost: a BOOST setter takes (int, int *)"]),
+            # Rows that do not pair into a control: export_table.controls() refuses them (its
+            # test holds its messages); the generator stops, naming the control and the rows.
             ("a second getter of one control",
              '  X(GetMasterLevel, 45, int, STATUS, VOLUME_GET, masterEndpointVolume, "master") \\\n',
-             None, "the control master has a second GET row"),
+             None, ["the control 'master'", "GetMasterLevel", "GetMasterVolume"]),
             ("getter and setter of different families", "",
              ("X(SetBass, 20, int, LEVEL_STATUS, TONE_SET,", "X(SetBass, 20, int, LEVEL_STATUS, MIDRANGE_SET,"),
-             "SetBass: the control bass is Tone on the SoundCard in another row, MidRange"),
+             ["the control 'bass'", "GetBass", "SetBass"]),
             ("a control on two objects", "",
              ("SetVirtualMute, 40, int, VALUE_STATUS, SWITCH_SET, virtualEndpointVolume,",
               "SetVirtualMute, 40, int, VALUE_STATUS, SWITCH_SET, masterEndpointVolume,"),
-             "SetVirtualMute: the control virtual-mute is Switch on the VirtualDevice"),
+             ["the control 'virtual-mute'", "GetVirtualMute", "SetVirtualMute"]),
         ]
-        for what, rows, replace, message in cases:
+        for what, rows, replace, named in cases:
             with self.subTest(what):
                 status, _, error = self.generate(rows, replace)
                 self.assertEqual(1, status)
-                self.assertIn(message, error)
+                self.assertTrue(error.startswith("make_exports.py: "), error)
+                for text in named:
+                    self.assertIn(text, error)
 
 
 if __name__ == "__main__":

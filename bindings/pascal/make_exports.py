@@ -50,7 +50,6 @@ ACCESSOR_FIELDS = {
     "tckLevel": ("GetLevel", "SetLevel", ["double *", "int *"], ["double", "int *"]),
 }
 FIELDS = ("GetInteger", "SetInteger", "GetLevel", "SetLevel")
-VIRTUAL_SLOT = "virtualEndpointVolume"
 
 # What a reader of a declaration needs to know that its types do not tell, by kind or shape.
 NOTES = {
@@ -110,32 +109,26 @@ def declaration(e):
 
 
 def controls(exports):
-    """The controls with a getter or a setter, in the order of the table: [(name, kind,
-    on the virtual device, {field: export name})]."""
-    found = {}
-    for e in exports:
-        if not e.accessor:
-            continue
-        family, _, role = e.kind.rpartition("_")
-        if role not in ("GET", "SET"):
-            continue  # the range queries
-        if family not in FAMILIES:
-            raise GenerateError(f"{e.name}: no Pascal value for the family {family}")
-        kind = FAMILIES[family]
+    """The controls with a getter or a setter, in the order of the table (export_table.controls()
+    pairs the rows): [(name, kind, on the virtual device, {field: export name})]."""
+    out = []
+    for c in export_table.controls(exports):
+        if c.family not in FAMILIES:
+            row = c.getter or c.setter
+            raise GenerateError(f"{row.name}: no Pascal value for the family {c.family}")
+        kind = FAMILIES[c.family]
         get_field, set_field, get_types, set_types = ACCESSOR_FIELDS[kind]
-        field, wanted = (get_field, get_types) if role == "GET" else (set_field, set_types)
-        if [t for t, _ in e.parameters] != wanted or e.returns != "int":
-            raise GenerateError(f"{e.name}: a {e.kind} takes ({', '.join(wanted)}) and "
-                                f"returns int")
-        control = found.setdefault(e.control, [e.control, kind, e.slot == VIRTUAL_SLOT, {}])
-        if control[1] != kind or control[2] != (e.slot == VIRTUAL_SLOT):
-            raise GenerateError(f"{e.name}: the control {e.control!r} has another family or "
-                                f"device in another row")
-        if field in control[3]:
-            raise GenerateError(f"{e.name}: the control {e.control!r} has two {role.lower()}ters "
-                                f"({control[3][field]})")
-        control[3][field] = e.name
-    return list(found.values())
+        accessors = {}
+        for e, field, wanted in ((c.getter, get_field, get_types),
+                                 (c.setter, set_field, set_types)):
+            if e is None:
+                continue
+            if [t for t, _ in e.parameters] != wanted or e.returns != "int":
+                raise GenerateError(f"{e.name}: a {e.kind} takes ({', '.join(wanted)}) and "
+                                    f"returns int")
+            accessors[field] = e.name
+        out.append((c.name, kind, c.device == "virtual", accessors))
+    return out
 
 
 def pascal_text(value):

@@ -2,7 +2,8 @@
 """The Pascal unit's include file follows the table: a control added to a scratch copy of the
 table (a GetLineBoost/SetLineBoost pair) is declared and listed by name in the made file, and
 the unit compiles against it unchanged; a row whose parameters do not fit its family stops the
-generator with a message naming the export.
+generator with a message naming the export, rows that do not pair into a control with one
+naming the control.
 
   make_exports_test.py [FPC]     with FPC, the unit is compiled against the made file too
 """
@@ -76,16 +77,32 @@ class MakeExportsTest(unittest.TestCase):
              "GetLineBoost: a SWITCH_GET takes (int *) and returns int"),
             ('  X(SetLineBoost, 45, int, LEVEL_STATUS, VOLUME_SET, lineEndpointVolume, "line") \\\n',
              "SetLineBoost: a VOLUME_SET takes (int, int *) and returns int"),
-            ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "master") \\\n',
-             "GetLineBoost: the control 'master' has another family or device in another row"),
         ]
         for rows, message in cases:
-            with self.subTest(message=message), tempfile.TemporaryDirectory() as directory:
-                output = os.path.join(directory, "TavinSoundExports.inc")
-                done = generate(scratch_table(directory, rows), output)
-                self.assertEqual(done.returncode, 1, done.stdout)
+            with self.subTest(message=message):
+                done, made = self.refused(rows)
                 self.assertEqual(done.stderr.strip(), "make_exports.py: " + message)
-                self.assertFalse(os.path.exists(output))
+                self.assertFalse(made)
+
+    def test_rows_that_do_not_pair_into_a_control_are_refused(self):
+        # export_table.controls() refuses them (its test holds its messages); the generator
+        # stops, naming the control and its rows.
+        done, made = self.refused(
+            '  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "master") \\\n')
+        self.assertTrue(done.stderr.startswith("make_exports.py: the control 'master' "),
+                        done.stderr)
+        self.assertIn("GetMasterVolume", done.stderr)
+        self.assertIn("GetLineBoost", done.stderr)
+        self.assertFalse(made)
+
+    def refused(self, rows):
+        """Runs the generator on the table with rows added; it must exit with 1. (the run,
+        whether it wrote its output)"""
+        with tempfile.TemporaryDirectory() as directory:
+            output = os.path.join(directory, "TavinSoundExports.inc")
+            done = generate(scratch_table(directory, rows), output)
+            self.assertEqual(done.returncode, 1, done.stdout)
+            return done, os.path.exists(output)
 
 
 if __name__ == "__main__":

@@ -7,8 +7,8 @@ TavinSound's exports (read with scripts/export_table.py):
 The module holds EXPORTS, each export's ctypes result and argument types (what flat.py binds),
 and CONTROLS, each control's family, getter, setter and device (what the controls mappings of
 SoundCard and VirtualDevice reach by name). The build writes it into its copy of the package;
-the file is rewritten only when its text changes. Exit status 1 when the table cannot be read
-or a control lacks its getter or setter.
+the file is rewritten only when its text changes. Exit status 1 when the table cannot be read,
+its accessor rows do not pair into controls, or a control lacks its getter or setter.
 """
 import os
 import sys
@@ -21,9 +21,6 @@ import export_table  # noqa: E402
 CTYPES = {"int": "c_int", "unsigned int": "c_uint", "double": "c_double", "int *": "_int_out",
           "double *": "_double_out", "const char *": "c_char_p", "char *": "_text_out"}
 RESULTS = {"int": "c_int", "void": "None"}
-
-# The accessors whose slot is the virtual device's volume belong to the virtual device.
-VIRTUAL_SLOT = "virtualEndpointVolume"
 
 HEAD = '''"""TavinSound's exports and controls, made from the table of the exports by
 bindings/python/make_exports.py when the build is configured: not to be edited."""
@@ -41,34 +38,14 @@ class MakeError(Exception):
 
 
 def controls(exports):
-    """[(control, family, getter, setter, device)] in the order of the getters in the table.
-    A control's getter and setter are its rows whose family ends in _GET and _SET; the range
-    queries (EQ_RANGE, BOOST_DETAILS) are not among them."""
-    found = {}  # control -> {"GET": export, "SET": export}
-    for e in exports:
-        family, _, role = e.kind.rpartition("_")
-        if not e.accessor or role not in ("GET", "SET"):
-            continue
-        pair = found.setdefault(e.control, {})
-        if role in pair:
-            raise MakeError(f"the control {e.control!r} has two {role.lower()}ters: "
-                            f"{pair[role].name} and {e.name}")
-        pair[role] = e
+    """[(control, family, getter, setter, device)] in the table's order (export_table.controls()
+    pairs the rows); the binding holds a control only with both its getter and its setter."""
     out = []
-    for control, pair in found.items():
-        if set(pair) != {"GET", "SET"}:
-            missing = "getter" if "GET" not in pair else "setter"
-            raise MakeError(f"the control {control!r} has no {missing} in the table")
-        get, set_ = pair["GET"], pair["SET"]
-        family = get.kind.rpartition("_")[0]
-        if set_.kind.rpartition("_")[0] != family:
-            raise MakeError(f"the control {control!r}: {get.name} is {get.kind}, "
-                            f"{set_.name} is {set_.kind}")
-        if (get.slot == VIRTUAL_SLOT) != (set_.slot == VIRTUAL_SLOT):
-            raise MakeError(f"the control {control!r}: {get.name} and {set_.name} are on "
-                            f"different devices")
-        device = "virtual" if get.slot == VIRTUAL_SLOT else "card"
-        out.append((control, family, get.name, set_.name, device))
+    for c in export_table.controls(exports):
+        if c.getter is None or c.setter is None:
+            missing = "getter" if c.getter is None else "setter"
+            raise MakeError(f"the control {c.name!r} has no {missing} in the table")
+        out.append((c.name, c.family, c.getter.name, c.setter.name, c.device))
     return out
 
 

@@ -55,20 +55,24 @@ class MakeExportsTest(unittest.TestCase):
                          {"virtual", "virtual-mute"})
 
     def test_rows_the_binding_cannot_hold_are_refused(self):
+        # A control without its setter is this binding's refusal; rows that do not pair into a
+        # control are export_table.controls()' (its test holds its messages): the generator
+        # stops on them too, naming the control and the rows.
         cases = [
             ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "line-boost") \\\n',
-             "the control 'line-boost' has no setter in the table"),
+             make_exports.MakeError, ["the control 'line-boost' has no setter in the table"]),
             ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "line-boost") \\\n'
              '  X(SetLineBoost, 46, int, VALUE_STATUS, VOLUME_SET, lineBoostSwitch, "line-boost") \\\n',
-             "the control 'line-boost': GetLineBoost is SWITCH_GET, SetLineBoost is VOLUME_SET"),
+             export_table.TableError, ["'line-boost'", "GetLineBoost", "SetLineBoost"]),
             ('  X(GetLineBoost, 45, int, STATUS, SWITCH_GET, lineBoostSwitch, "master") \\\n',
-             "the control 'master' has two getters: GetLineBoost and GetMasterVolume"),
+             export_table.TableError, ["'master'", "GetLineBoost", "GetMasterVolume"]),
         ]
-        for added, message in cases:
-            with self.subTest(message=message):
-                with self.assertRaises(make_exports.MakeError) as raised:
+        for added, error, named in cases:
+            with self.subTest(named=named):
+                with self.assertRaises(error) as raised:
                     make_exports.module_text(rows_with(added))
-                self.assertEqual(str(raised.exception), message)
+                for text in named:
+                    self.assertIn(text, str(raised.exception))
 
 
 if __name__ == "__main__":
