@@ -1,6 +1,6 @@
 // The 34 accessors, each timed through its export against the bare platform work it has to do:
 // the same interface calls with the same arguments, made directly on the interfaces the record
-// holds after an open of the reference card, with the same arithmetic (a local copy of the
+// holds after an open of the card with every control, with the same arithmetic (a local copy of the
 // percent scale, not the library's) and the same result check. Both sides are out-of-line
 // functions called from the same loop, so the figure is what the export adds (its state tests,
 // its status write, its call into the percent code) over doing the platform work by hand.
@@ -310,7 +310,7 @@ Outcome RunSide(Side side, unsigned failing, HRESULT failure, long long* calls) 
 // setters take as success) the same result, status and outputs. The sides write the same
 // values, so one unmeasured export call first puts the card where both then start.
 std::string CompareWithExport(const Pair& pair) {
-  const std::string opened = OpenReferenceDevices(pair.devices);
+  const std::string opened = OpenFullCardDevices(pair.devices);
   if (!opened.empty()) return opened;
   long long exportCalls = 0;
   long long bareCalls = 0;
@@ -342,7 +342,7 @@ std::string CompareWithExport(const Pair& pair) {
 
 // ---- The registration -----------------------------------------------------------------------
 
-// The values written by the setters, inside every range of the reference card; read through
+// The values written by the setters, inside every range of the card; read through
 // volatile so that neither side can fold them into its arithmetic at compile time.
 volatile int g_percent = 50;
 volatile double g_tone = 1.0;
@@ -366,7 +366,7 @@ void TimeInterleaved(benchmark::State& state, const Pair& pair, ExportCall expor
     state.SkipWithError(("the bare side does not match the export: " + drift).c_str());
     return;
   }
-  if (!OpenReferenceDevices(pair.devices, state)) return;
+  if (!OpenFullCardDevices(pair.devices, state)) return;
   constexpr int kRounds = 400;
   constexpr double kBatchNs = 50'000;
   int batch = 1000;
@@ -402,7 +402,7 @@ void TimeInterleaved(benchmark::State& state, const Pair& pair, ExportCall expor
 
 template <class Call>
 void CountAllocations(benchmark::State& state, Devices devices, Call call) {
-  if (!OpenReferenceDevices(devices, state)) return;
+  if (!OpenFullCardDevices(devices, state)) return;
   constexpr int kCalls = 1000;
   unsigned long long allocations = 0;
   for (auto _ : state) {

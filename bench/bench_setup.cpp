@@ -3,16 +3,20 @@
 #include <tavinsim.h>
 #include <tavinsound.h>
 
-#include <cstring>
+#include <string>
 
 #include "accounting.h"
+#include "full_card_controls.h"
 #include "slots.h"
 
 namespace tavinbench {
+
+extern const char* const kFullCard;  // tests/cards/api-full.json, built in
+
 namespace {
 
-// What is loaded and open now: "" before the first benchmark, "reference" or a generated
-// card's key; and which devices of the reference card are open.
+// What is loaded and open now: "" before the first benchmark, "full" or a generated card's
+// key; and which devices of the full card are open.
 std::string g_loaded;
 int g_openDevices = -1;
 
@@ -21,54 +25,41 @@ void CloseAll() {
   CloseVirtual_1();
 }
 
-// The identifier of the first active endpoint of a direction whose friendly name holds `text`.
-std::string IdentifierByName(bool render, const char* text) {
-  for (unsigned i = 0; i < 64; ++i) {
-    char name[1024] = {};
-    char id[TAVIN_NAME_BUFFER_SIZE] = {};
-    const int got = render ? GetPlayBackDevice(i, name, id) : GetRecordDevice(i, name, id);
-    if (got != 0) break;
-    if (std::strstr(name, text) != nullptr) return id;
-  }
-  return {};
-}
-
 }  // namespace
 
-std::string OpenReferenceDevices(Devices devices) {
-  if (g_loaded != "reference") {
+std::string OpenFullCardDevices(Devices devices) {
+  if (g_loaded != "full") {
     CloseAll();
-    TavinSim_LoadDefault();
-    g_loaded = "reference";
     g_openDevices = -1;
+    if (TavinSim_Load(kFullCard) != 0) {
+      g_loaded.clear();
+      return std::string("the simulator refused the card with every control: ") +
+             TavinSim_LastError();
+    }
+    g_loaded = "full";
   }
   if (g_openDevices == static_cast<int>(devices)) return {};
 
-  const std::string speakers = IdentifierByName(true, "Speakers");
-  const std::string headphones = IdentifierByName(true, "Headphones");
-  const std::string line = IdentifierByName(false, "Line");
-  const std::string mic = IdentifierByName(
-      false, devices == Devices::kUsbMicrophone ? "USB" : "Microphone (Reference");
-  if (speakers.empty() || headphones.empty() || line.empty() || mic.empty()) {
-    return "the reference card lacks an endpoint the benchmarks open";
-  }
   CloseAll();
-  const int opened = OpenSoundCard(speakers.c_str(), mic.c_str(), line.c_str());
-  const int virtualOpened = OpenVirtual_1(headphones.c_str());
+  const char* mic = devices == Devices::kUsbMicrophone ? tavinsupport::kFullUsbMicrophone
+                                                       : tavinsupport::kFullMicrophone;
+  const int opened =
+      OpenSoundCard(tavinsupport::kFullSpeakers, mic, tavinsupport::kFullLineIn);
+  const int virtualOpened = OpenVirtual_1(tavinsupport::kFullVirtualCable);
   const bool boost = devices == Devices::kUsbMicrophone
                          ? tavinsupport::Filled(tavinsupport::SlotId::micBoostLevel)
                          : tavinsupport::Filled(tavinsupport::SlotId::micBoostSwitch);
   if (opened != 0 || virtualOpened != 0 || !boost ||
       tavinsupport::FilledSlots() != tavinsupport::kSlotCount - 1) {
     g_openDevices = -1;
-    return "the reference card's open did not fill the slots the benchmark uses";
+    return "the open of the card with every control did not fill the slots the benchmark uses";
   }
   g_openDevices = static_cast<int>(devices);
   return {};
 }
 
-bool OpenReferenceDevices(Devices devices, benchmark::State& state) {
-  const std::string error = OpenReferenceDevices(devices);
+bool OpenFullCardDevices(Devices devices, benchmark::State& state) {
+  const std::string error = OpenFullCardDevices(devices);
   if (error.empty()) return true;
   state.SkipWithError(error.c_str());
   return false;

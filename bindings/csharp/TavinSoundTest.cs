@@ -1,7 +1,8 @@
 // A host's session on the simulator's reference card through the C# binding: every export at
-// least once, each control set and read back, the virtual device, closing with restore, and
-// the errors a caller sees. One line per check, then "N passed, N failed"; exit status 1 on a
-// failure. The program's .exe.config maps TavinSound and tavinsim to the built libraries.
+// least once, each control set and read back, the virtual device, closing with restore, the
+// errors a caller sees, and every control of the table by its name (on the card that holds
+// them all, which TAVIN_FULL_CARD names). One line per check, then "N passed, N failed"; exit
+// status 1 on a failure. The program's .exe.config maps TavinSound and tavinsim to the built libraries.
 using System;
 using System.Linq;
 using System.Runtime.InteropServices;
@@ -12,6 +13,7 @@ static class TavinSoundTest
 {
     [DllImport("tavinsim")] static extern void TavinSim_LoadDefault();
     [DllImport("tavinsim")] static extern int TavinSim_Load(string cardJson);
+    [DllImport("tavinsim")] static extern int TavinSim_LoadFile(string path);
     [DllImport("tavinsim")] static extern IntPtr TavinSim_Snapshot();
 
     static int passed, failed;
@@ -231,11 +233,12 @@ static class TavinSoundTest
     // Every control by its name, as the table has them: each written through its name on the
     // sound card (or the virtual device), all read back by name and through the named property
     // afterwards, so that a name wired to another control's accessors shows. A control the
-    // opened devices lack reports NoControl; every control is reached on one card or the other.
-    static void ByName(Device speakers, Device headphones, Device mic, Device line, Device usb)
+    // opened devices lack reports NoControl; every control is reached with one microphone or
+    // the other. It runs on the card that holds every control of the table.
+    static void ByName(Device speakers, Device cable, Device mic, Device line, Device usb)
     {
         var reached = new System.Collections.Generic.HashSet<string>();
-        using (var virtualDevice = VirtualDevice.Open(headphones.Identifier))
+        using (var virtualDevice = VirtualDevice.Open(cable.Identifier))
         {
             ControlSet controls = virtualDevice.Controls;
             Equal("virtual, virtual-mute", string.Join(", ", controls.Names), "the virtual device's controls by name");
@@ -353,8 +356,21 @@ static class TavinSoundTest
             Session(playback[0], playback[1], named("Microphone (Reference Audio)"),
                     named("Line In (Reference Audio)"), named("Microphone (USB Reference Mic)"));
             Errors(playback[0], playback[1]);
-            ByName(playback[0], playback[1], named("Microphone (Reference Audio)"),
-                   named("Line In (Reference Audio)"), named("Microphone (USB Reference Mic)"));
+            string fullCard = Environment.GetEnvironmentVariable("TAVIN_FULL_CARD");
+            if (string.IsNullOrEmpty(fullCard))
+            {
+                Check(false, "TAVIN_FULL_CARD names the card that holds every control");
+            }
+            else
+            {
+                Equal(0, TavinSim_LoadFile(fullCard), "the card that holds every control loads");
+                Device[] fullPlayback = Devices.Playback();
+                Device[] fullRecording = Devices.Recording();
+                Func<Device[], string, Device> on = (list, n) => list.First(d => d.Name == n);
+                ByName(on(fullPlayback, "Speakers (API Test Audio)"), on(fullPlayback, "Virtual Cable (API Test)"),
+                       on(fullRecording, "Microphone (API Test Audio)"), on(fullRecording, "Line In (API Test Audio)"),
+                       on(fullRecording, "USB Microphone (API Test)"));
+            }
         }
         catch (Exception e)
         {

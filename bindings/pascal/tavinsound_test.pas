@@ -1,7 +1,8 @@
 { A host's session on the simulator's reference card through the Pascal unit: every export at
   least once, each control set and read back, the virtual device, closing with restore, the
-  errors a caller sees, and every control of the table by its name. One line per check, then "N passed, N failed"; exit status 1 on a
-  failure. }
+  errors a caller sees, and every control of the table by its name (on the card that holds them
+  all, which TAVIN_FULL_CARD names). One line per check, then "N passed, N failed"; exit status 1
+  on a failure. }
 program tavinsound_test;
 
 {$IFDEF FPC}{$MODE DELPHI}{$ENDIF}
@@ -11,6 +12,7 @@ uses
 
 procedure TavinSim_LoadDefault; cdecl; external 'tavinsim' name 'TavinSim_LoadDefault';
 function TavinSim_Load(CardJson: PAnsiChar): Integer; cdecl; external 'tavinsim' name 'TavinSim_Load';
+function TavinSim_LoadFile(Path: PAnsiChar): Integer; cdecl; external 'tavinsim' name 'TavinSim_LoadFile';
 function TavinSim_Snapshot: PAnsiChar; cdecl; external 'tavinsim' name 'TavinSim_Snapshot';
 
 var
@@ -443,8 +445,9 @@ const
     (Name: 'mic-boost-level'; Kind: tckBoost), (Name: 'mic-record'; Kind: tckVolume));
 
 { Every control of the table by its name, on the object it belongs to; the named properties and
-  the by-name ones reach the same controls; what by-name access refuses. }
-procedure ByName(const Speakers, Headphones, Mic, Line, Usb: TTavinDevice);
+  the by-name ones reach the same controls; what by-name access refuses. It runs on the card
+  that holds every control of the table. }
+procedure ByName(const Speakers, Cable, Mic, Line, Usb: TTavinDevice);
 var
   Card: TTavinSoundCard;
   Virt: TTavinVirtualDevice;
@@ -468,7 +471,7 @@ begin
     'by name: the kind of virtual-mute');
 
   SetLength(Reached, Length(TavinControls));
-  { The reference microphone has a boost switch; the USB microphone the boost level. }
+  { The card's own microphone has a boost switch; the USB microphone the boost level. }
   Card := TTavinSoundCard.Open(Speakers.Identifier, Mic.Identifier, Line.Identifier);
   try
     ReachByName(Card, Reached);
@@ -490,7 +493,7 @@ begin
   finally
     Card.Free;
   end;
-  Virt := TTavinVirtualDevice.Open(Headphones.Identifier);
+  Virt := TTavinVirtualDevice.Open(Cable.Identifier);
   try
     ReachByName(Virt, Reached);
     CheckInt(Virt.Volume, Virt.Volumes['virtual'], 'by name: virtual is the virtual Volume');
@@ -522,7 +525,7 @@ const
     ('outstandingRefs', 'outstandingStrings', 'comInitDepth', 'overReleases', 'callsOnReleased');
 var
   Playback, Recording: TTavinDevices;
-  Field: string;
+  Field, FullCard: string;
 begin
   TavinSim_LoadDefault;
   BeforeAnythingIsOpen;
@@ -534,8 +537,19 @@ begin
     Session(Playback[0], Playback[1], Find(Recording, 'Microphone (Reference Audio)'),
       Find(Recording, 'Line In (Reference Audio)'), Find(Recording, 'Microphone (USB Reference Mic)'));
     Errors(Playback[0], Playback[1]);
-    ByName(Playback[0], Playback[1], Find(Recording, 'Microphone (Reference Audio)'),
-      Find(Recording, 'Line In (Reference Audio)'), Find(Recording, 'Microphone (USB Reference Mic)'));
+    FullCard := GetEnvironmentVariable('TAVIN_FULL_CARD');
+    if FullCard = '' then
+      Check(False, 'TAVIN_FULL_CARD names the card that holds every control')
+    else
+    begin
+      CheckInt(0, TavinSim_LoadFile(PAnsiChar(AnsiString(FullCard))),
+        'the card that holds every control loads');
+      Playback := TavinPlaybackDevices;
+      Recording := TavinRecordingDevices;
+      ByName(Find(Playback, 'Speakers (API Test Audio)'), Find(Playback, 'Virtual Cable (API Test)'),
+        Find(Recording, 'Microphone (API Test Audio)'), Find(Recording, 'Line In (API Test Audio)'),
+        Find(Recording, 'USB Microphone (API Test)'));
+    end;
   except
     on E: Exception do
       Check(False, 'unexpected ' + E.ClassName + ': ' + E.Message);

@@ -110,8 +110,6 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace apitest {
 namespace {
 
-namespace reference = simtest::reference;
-
 void* volatile g_escape;  // keeps the self-check's allocations from being optimised away
 
 class AccessorAllocationTest : public tavintest::LibraryTest {
@@ -149,12 +147,14 @@ long AllocationsOfOneCall(const Accessor& a, unsigned failingCall) {
 }
 
 TEST_F(AccessorAllocationTest, NoAccessorAllocatesOnAnyPath) {
-  // Every slot of the reference card: the USB microphone's boost level by texts, then the
-  // defaults with the default microphone's boost switch, and the headphones as virtual device.
-  ASSERT_EQ(OpenSoundCard(reference::kSpeakers, reference::kUsbMicrophone, reference::kLineIn),
+  // Every slot, on the card that holds every control: the USB microphone's boost level by
+  // texts, then the defaults with the default microphone's boost switch, and the virtual cable.
+  ASSERT_NO_FATAL_FAILURE(tavintest::LoadCard(kFullCard));
+  ASSERT_EQ(OpenSoundCard(tavinsupport::kFullSpeakers, tavinsupport::kFullUsbMicrophone,
+                          tavinsupport::kFullLineIn),
             0);
   ASSERT_EQ(OpenDefaultDevices(), 0);
-  ASSERT_EQ(OpenVirtual_1(reference::kHeadphones), 0);
+  ASSERT_EQ(OpenVirtual_1(tavinsupport::kFullVirtualCable), 0);
   ASSERT_EQ(tavintest::FilledSlots(), tavinsupport::kSlotCount);
 
   for (const Accessor& a : AllAccessors()) {

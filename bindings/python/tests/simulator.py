@@ -30,5 +30,15 @@ def reset(sim):
     sim.TavinSim_LoadDefault()
 
 
+def load_full_card(sim):
+    """Loads the card that holds every control of the table (TAVIN_FULL_CARD names it), or
+    skips the calling test with the reason."""
+    path = os.environ.get("TAVIN_FULL_CARD")
+    if not path:
+        raise unittest.SkipTest("TAVIN_FULL_CARD is not set: no card with every control")
+    if sim.TavinSim_LoadFile(os.fsencode(path)) != 0:
+        raise AssertionError(f"the simulator refused {path}")
+
+
 def accounting(sim):
     return json.loads(sim.TavinSim_Snapshot())["accounting"]

@@ -1,4 +1,5 @@
-"""Every control by its name on the reference card: the names each device has are the table's,
+"""Every control by its name on the card that holds them all (tests/cards/api-full.json): the
+names each device has are the table's,
 each read and write goes through the control's own accessors (held against the functions as
 exported), values come back in the family's type, and names the device lacks are refused."""
 import ctypes
@@ -11,8 +12,8 @@ from tavinsound import Status, TavinSoundError, UnknownControlError, flat
 
 import simulator
 
-# A value to write in each family, which the reference card keeps as it is (a volume may read
-# back one percent off).
+# A value to write in each family, which the card keeps as it is (a volume may read back one
+# percent off).
 WRITTEN = {"VOLUME": 40, "TONE": 1.5, "MIDRANGE": -2.5, "BOOST": 10}
 TYPES = {"VOLUME": int, "SWITCH": bool, "TONE": float, "MIDRANGE": float, "BOOST": int}
 
@@ -56,11 +57,14 @@ class ControlsTest(unittest.TestCase):
         self.table = table_controls()
         simulator.reset(self.sim)
         self.addCleanup(simulator.reset, self.sim)
-        self.speakers, self.headphones = tavinsound.playback_devices()
+        simulator.load_full_card(self.sim)
+        playback = {d.name: d for d in tavinsound.playback_devices()}
+        self.speakers = playback["Speakers (API Test Audio)"]
+        self.virtual = playback["Virtual Cable (API Test)"]
         recording = {d.name: d for d in tavinsound.recording_devices()}
-        self.mic = recording["Microphone (Reference Audio)"].identifier
-        self.line = recording["Line In (Reference Audio)"].identifier
-        self.usb = recording["Microphone (USB Reference Mic)"].identifier
+        self.mic = recording["Microphone (API Test Audio)"].identifier
+        self.line = recording["Line In (API Test Audio)"].identifier
+        self.usb = recording["USB Microphone (API Test)"].identifier
 
     def check_every_control(self, controls, device):
         """Reads and writes each of the device's controls by name; returns the names that the
@@ -99,7 +103,7 @@ class ControlsTest(unittest.TestCase):
         self.assertNotIn("master", tavinsound.VirtualDevice.controls)
 
     def test_every_card_control_by_name(self):
-        # The reference microphone has a boost switch, the USB one a boost level: between the
+        # The card's own microphone has a boost switch, the USB one a boost level: between the
         # two openings every control of the card is there once.
         present = set()
         with tavinsound.open(self.speakers.identifier, self.mic, self.line) as card:
@@ -114,11 +118,11 @@ class ControlsTest(unittest.TestCase):
         self.assertIs(caught.exception.status, Status.NOT_OPEN)
 
     def test_virtual_device_controls_by_name(self):
-        with tavinsound.open_virtual(self.headphones.identifier) as headphones:
-            present = self.check_every_control(headphones.controls, "virtual")
+        with tavinsound.open_virtual(self.virtual.identifier) as cable:
+            present = self.check_every_control(cable.controls, "virtual")
             self.assertEqual(present, {"virtual", "virtual-mute"})
-            self.assertEqual((headphones.volume, headphones.mute),
-                             (headphones.controls["virtual"], headphones.controls["virtual-mute"]))
+            self.assertEqual((cable.volume, cable.mute),
+                             (cable.controls["virtual"], cable.controls["virtual-mute"]))
             # No sound card is open: its controls fail with their getters' status.
             with self.assertRaises(TavinSoundError) as caught:
                 tavinsound.SoundCard.controls["master"]
@@ -127,6 +131,7 @@ class ControlsTest(unittest.TestCase):
 
     def test_refused_names_and_values(self):
         with tavinsound.open(self.speakers.identifier, self.mic, self.line) as card:
+            master = card.master.volume
             cases = [  # (controls, name, what the message says)
                 (card.controls, "loudness", "no control is named 'loudness'"),
                 (card.controls, "Master", "no control is named 'Master'"),
@@ -150,7 +155,7 @@ class ControlsTest(unittest.TestCase):
                                        ("mic-boost-level", 10.0, TypeError)):
                 with self.subTest(name=name, value=wrong):
                     self.assertRaises(error, card.controls.__setitem__, name, wrong)
-            self.assertEqual(card.master.volume, 10, "nothing was written")
+            self.assertEqual(card.master.volume, master, "nothing was written")
 
 
 if __name__ == "__main__":
