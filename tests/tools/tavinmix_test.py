@@ -28,6 +28,17 @@ import export_table  # noqa: E402
 
 # The controls of the library's table of exports: one name for each getter and setter pair.
 TABLE_CONTROLS = {row.control for row in export_table.rows() if row.accessor}
+# The controls the reference card is known by here. A control added to the table since is one
+# the reference card does not hold (it joins the card, and this list, when the demo should show
+# it): tavinmix shows it as not found and, until it is given the rule's words, says it does not
+# know where the library looks. They come after the others, in the table's order.
+REFERENCE_CARD_CONTROLS = {
+    "master", "master-mute", "line-monitor", "line-monitor-mute", "mic-monitor",
+    "mic-monitor-mute", "mic-record", "line-record", "mic-boost", "no-monitor", "bass", "treble",
+    "midrange", "mic-boost-level", "virtual", "virtual-mute"}
+ADDED_CONTROLS = [c.name for c in export_table.controls(export_table.rows())
+                  if c.name not in REFERENCE_CARD_CONTROLS]
+NOT_PLACED = "tavinmix does not know where the library looks for this control"
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"
 HEADPHONES = "{0.0.0.00000000}.{9114aa4a-02f1-4704-8f79-55af089a6e9d}"
 DIGITAL_OUT = "{0.0.0.00000000}.{5a7f9b6f-0b3d-4ca6-91d3-ffc4e879c32e}"
@@ -459,8 +470,10 @@ def group_json(mix):
     mix.expect(r, 0, None, "")
     document = r.json()
     controls = {c["control"]: c for c in document["controls"]}
-    mix.f.check(all(set(c) == CONTROL_KEYS for c in document["controls"]),
-                f"mixer --json control keys: {document['controls'][0]}")
+    mix.f.check(all(set(c) == CONTROL_KEYS or
+                    (c["control"] in ADDED_CONTROLS and c["reasons"] == [NOT_PLACED] and
+                     set(c) == CONTROL_KEYS | {"reasons"}) for c in document["controls"]),
+                f"mixer --json control keys: {document['controls']}")
     mix.f.check(list(controls)[:3] == ["master", "master-mute", "line-monitor"] and
                 set(controls) == TABLE_CONTROLS and len(controls) == len(document["controls"]),
                 f"mixer --json controls: {list(controls)}")
@@ -768,7 +781,8 @@ def group_topology(mix):
     r = mix.run("topology", "recording", "Line In")
     mix.has_lines(r, r"^  opened as   the line input: ", r"\(endpoint\)  \[line-record\]",
                   r"─ Line Direct Switch  \[no-monitor\]  agc off$",
-                  r"─ Microphone Boost  agc on$", r"^Controls not found: none$")
+                  r"─ Microphone Boost  agc on$",
+                  rf"^Controls not found: ({'|'.join(ADDED_CONTROLS + ['none'])})(, .*)?$")
     r = mix.run("topology", "capture", "#2")
     mix.has_lines(r, r"^Recording topology of Microphone \(USB Reference Mic\)$",
                   r"\[mic-boost-level\]  volume ",
@@ -1017,7 +1031,8 @@ def group_why(mix):
         mix.expect(mix.run("--card", card, *args.split()), 0, rx(pattern), "")
     # The reference card opens every device; a control found is said to be found.
     mix.expect(mix.run("why"), 0, "mic-boost-level: no control\n  the microphone scan found a "
-               "boost switch and keeps one of the two, never both\n", "")
+               "boost switch and keeps one of the two, never both\n" +
+               "".join(f"{c}: no control\n  {NOT_PLACED}\n" for c in ADDED_CONTROLS), "")
     mix.expect(mix.run("why", "bass"), 0, "bass: the library found it\n", "")
     r = mix.run("--card", str(Path(__file__).resolve().parents[1] / "cards" /
                               "plain-chain-no-junction.json"), "why", "--json")
@@ -1054,6 +1069,17 @@ CONTROL_ORDER = ["control", "kind", "unit", "status", "value", "db", "range"]
 
 def reasons_text(item):
     return "\n".join(item.get("reasons", []))
+
+
+def with_reasons(document):
+    """Every object of a JSON document that has a reasons field."""
+    if isinstance(document, dict):
+        yield from ([document] if "reasons" in document else [])
+        for value in document.values():
+            yield from with_reasons(value)
+    elif isinstance(document, list):
+        for value in document:
+            yield from with_reasons(value)
 
 
 def group_view_reasons(mix):
@@ -1098,14 +1124,20 @@ def group_view_reasons(mix):
 
     # The reference card: every device opens, and the boost level it does not keep (the switch
     # was found) is the library's choice, not a stop: no reason anywhere, the output as before.
+    # A control added since it was written says only that tavinmix does not place it.
     for args in (["mixer"], ["topology"], ["topology", "recording"]):
         r = mix.run(*args)
         mix.expect(r, 0, None, "")
-        shown = r"^    " if args == ["mixer"] else r"^Why$"  # the tree indents its own lines
-        mix.f.check(not re.search(shown, r.out, re.M), f"{r}: a reason shown:\n{r.out}")
+        if args == ["mixer"]:  # the tree indents its own lines
+            shown = [line for line in r.out.splitlines() if line.startswith("    ")]
+            mix.f.check(shown == [f"    {NOT_PLACED}"] * len(ADDED_CONTROLS),
+                        f"{r}: a reason shown:\n{r.out}")
+        else:
+            mix.f.check(not re.search(r"^Why$", r.out, re.M), f"{r}: a reason shown:\n{r.out}")
         r = mix.run(*args, "--json")
         mix.expect(r, 0, None, "")
-        mix.f.check('"reasons"' not in r.out, f"{r}: a reasons field: {r.out}")
+        mix.f.check(all(o.get("control") in ADDED_CONTROLS and o["reasons"] == [NOT_PLACED]
+                        for o in with_reasons(r.json())), f"{r}: a reasons field: {r.out}")
 
 
 GROUPS = {

@@ -35,6 +35,8 @@ SKIP = 77
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "tavinmixer",
                        "reference_rows.json"), encoding="utf-8") as _rows:
     REFERENCE_ROWS = [(row["label"], row["enabled"], row["text"]) for row in json.load(_rows)]
+# What a row says for a control the card does not hold.
+NO_CONTROL = "no control on this device"
 # Where Wine keeps the system's DPI (LogPixels).
 DESKTOP = "HKCU\\Control Panel\\Desktop"
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"
@@ -286,7 +288,8 @@ def session(mixer, out, arch):
     first = mixer.wait_for_card("the card as the window opened it", lambda card: True)
     first = without_accounting(first)
 
-    # Every row of the reference card, with its value; the boost level is not on this card.
+    # Every row of the reference card, with its value; the boost level is not on this card,
+    # nor any control the rows do not list.
     rows = mixer.rows()
     for name, enabled, value in REFERENCE_ROWS:
         check(name in rows, f"no row {name!r} in the window: {sorted(rows)}")
@@ -294,6 +297,10 @@ def session(mixer, out, arch):
         check(shown[0] == enabled and shown[2].startswith(value),
               f"row {name!r}: {'enabled' if shown[0] else 'disabled'}, {shown[2]!r}; expected "
               f"{'enabled' if enabled else 'disabled'}, {value!r}")
+    listed = {name for name, _, _ in REFERENCE_ROWS}
+    for name, shown in rows.items():
+        check(name in listed or (not shown[0] and shown[2].startswith(NO_CONTROL)),
+              f"row {name!r}, which the reference card does not hold: {shown[2]!r}")
     print(f"{len(rows)} rows as the reference card has them")
     screenshot(mixer, os.path.join(out, f"tavinmixer-{arch}.png"))
 
@@ -371,7 +378,8 @@ def larger_dpi(wine, display, out, arch):
         try:
             sizes[dpi] = mixer.numbers("wait")[2:]
             rows = mixer.rows()
-            check(len(rows) == len(REFERENCE_ROWS), f"at {dpi} DPI the window shows {len(rows)} rows")
+            missing = sorted({name for name, _, _ in REFERENCE_ROWS} - set(rows))
+            check(not missing, f"at {dpi} DPI the window lacks the rows {missing}")
             if dpi != 96:
                 screenshot(mixer, os.path.join(out, f"tavinmixer-{arch}-{dpi}dpi.png"))
             mixer.driver("close")

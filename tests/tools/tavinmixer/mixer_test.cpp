@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -61,17 +62,24 @@ class MixerTest : public simtest::SimTest {
   Mixer mixer;
 };
 
-// The rows the reference card gives, as the window test under Wine reads them too: one per
-// control of the table.
+// The rows the reference card gives, as the window test under Wine reads them too. A control
+// of the table that the file does not list is one the reference card does not hold: its row
+// shows that.
 TEST_F(MixerTest, ShowsEveryControlOfTheReferenceCardWithItsValue) {
   mixer.Start();
   std::ifstream file(TAVIN_MIXER_REFERENCE_ROWS);
   const nlohmann::json rows = nlohmann::json::parse(file);
-  ASSERT_EQ(rows.size(), kControls.size());
+  std::set<std::string> listed;
   for (const nlohmann::json& row : rows) {
     const std::string name = row["control"];
+    listed.insert(name);
     EXPECT_EQ(Text(name.c_str()), row["text"].get<std::string>()) << name;
     EXPECT_EQ(Enabled(name.c_str()), row["enabled"].get<bool>()) << name;
+  }
+  for (const auto& control : kControls) {
+    if (listed.count(control.name) != 0) continue;
+    EXPECT_EQ(Text(control.name), text::kNoControl) << control.name;
+    EXPECT_FALSE(Enabled(control.name)) << control.name;
   }
   EXPECT_EQ(mixer.GroupCaption(Device::kPlayback), "Playback: Speakers (Reference Audio)");
   EXPECT_EQ(mixer.GroupCaption(Device::kVirtual), "Virtual device: Headphones (Reference Audio)");
