@@ -1029,6 +1029,11 @@ def group_why(mix):
     for card, args, pattern in WHY_CASES:
         card = str(Path(__file__).resolve().parents[1] / "cards" / card)
         mix.expect(mix.run("--card", card, *args.split()), 0, rx(pattern), "")
+    # A call that fails on the walk below Line In stops the scan there: the reason says so,
+    # and does not take the first part, which feeds the second, for one that feeds nothing.
+    mix.expect(mix.run("--card", str(CARDS / "line-walk-list-fails.json"), "--line", "#0", "why"),
+               0, rx(r"\Aline input #0 Line Capture: did not open\n  the scan stopped where a "
+                     r"call failed\n"), "")
     # The reference card opens every device; a control found is said to be found.
     mix.expect(mix.run("why"), 0, "mic-boost-level: no control\n  the microphone scan found a "
                "boost switch and keeps one of the two, never both\n" +
