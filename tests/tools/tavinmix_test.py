@@ -39,6 +39,10 @@ REFERENCE_CARD_CONTROLS = {
 ADDED_CONTROLS = [c.name for c in export_table.controls(export_table.rows())
                   if c.name not in REFERENCE_CARD_CONTROLS]
 NOT_PLACED = "tavinmix does not know where the library looks for this control"
+# What the line input's topology lists as not found on the reference card: nothing but the
+# controls added since (those of the other devices are not listed there).
+_ADDED = "|".join(map(re.escape, ADDED_CONTROLS)) or "(?!)"
+NOT_FOUND_ON_REFERENCE_LINE_IN = rf"^Controls not found: (none|({_ADDED})(, ({_ADDED}))*)$"
 SPEAKERS = "{0.0.0.00000000}.{72b63504-7dba-4276-8d2e-17b435c58f90}"
 HEADPHONES = "{0.0.0.00000000}.{9114aa4a-02f1-4704-8f79-55af089a6e9d}"
 DIGITAL_OUT = "{0.0.0.00000000}.{5a7f9b6f-0b3d-4ca6-91d3-ffc4e879c32e}"
@@ -782,7 +786,7 @@ def group_topology(mix):
     mix.has_lines(r, r"^  opened as   the line input: ", r"\(endpoint\)  \[line-record\]",
                   r"─ Line Direct Switch  \[no-monitor\]  agc off$",
                   r"─ Microphone Boost  agc on$",
-                  rf"^Controls not found: ({'|'.join(ADDED_CONTROLS + ['none'])})(, .*)?$")
+                  NOT_FOUND_ON_REFERENCE_LINE_IN)
     r = mix.run("topology", "capture", "#2")
     mix.has_lines(r, r"^Recording topology of Microphone \(USB Reference Mic\)$",
                   r"\[mic-boost-level\]  volume ",
@@ -1021,6 +1025,10 @@ WHY_CASES = [
      r"Line 2 Dead End, feeds nothing, so there is no second part to hold the switch$"),
     ("line-switch-on-first-part.json", "--line Microphone why no-monitor",
      r"\Ano-monitor: no control\n  line switch: the second part below Line In, Line Volume, has "
+     r"no automatic gain control\n\Z"),
+    # The first part feeds the capture connector, which the scan asks as the second.
+    ("no-mic-connector.json", "--line #0 why no-monitor",
+     r"\Ano-monitor: no control\n  line switch: the second part below Line In, Capture Out, has "
      r"no automatic gain control\n\Z"),
 ]
 

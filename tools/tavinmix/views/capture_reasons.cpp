@@ -87,8 +87,8 @@ std::vector<std::string> LineSwitchLines(const ScanRead& scan) {
   for (const auto& [matched, from] : loop.matched) {
     const auto& connector = matched;  // a lambda below takes it, and clang 14 captures no binding
     // The scan goes down through the first outgoing part at each step; the second part is the
-    // card's, and only the activation of that part says the scan asked it for the switch
-    // (other rules may ask other parts on the way).
+    // card's (a connector, where the first part feeds one), and only the activation of that
+    // part says the scan asked it for the switch (other rules may ask other parts on the way).
     const auto& below = card.Outgoing(connector);
     if (below.empty()) continue;
     const auto& belowFirst = card.Outgoing(below.front());
@@ -101,7 +101,7 @@ std::vector<std::string> LineSwitchLines(const ScanRead& scan) {
     const std::string& second = belowFirst.front();
     const std::size_t asked = scan.Find(
         [&](const Call& c) {
-          return c.object == "part" && c.method == "IPart.Activate" && c.id == second;
+          return IsNode(c) && c.method == "IPart.Activate" && c.id == second;
         },
         from);
     const std::size_t next = scan.Find(
