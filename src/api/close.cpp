@@ -12,40 +12,41 @@ namespace {
 float MaximumNow(IAudioEndpointVolume* volume) { return EndpointRange(volume).maximum; }
 float MaximumNow(IPerChannelDbLevel* level) { return PartRange(level).maximum; }
 
+// Calls a setter with `value`. Results and statuses are discarded: a close reports nothing.
+template <class Setter, class Value>
+void Write(Setter set, Value value) {
+  int ignored = 0;
+  set(value, &ignored);
+}
+
 // The ways a saved setting becomes its setter's argument, one for each word of the restore
-// steps' last column. Results and statuses are discarded: a close reports nothing.
+// steps' last column.
 
 // A level in dB, as a percent of the range the control reports now. An empty slot has no range
 // to read: its setter is not called.
 template <class Setter, class Control>
 void RestorePercent(Setter set, const Slot<Control>& slot, float level) {
-  if (!slot) return;
-  int ignored = 0;
-  set(LevelToPercent(level, MaximumNow(slot.Get())), &ignored);
+  if (slot) Write(set, LevelToPercent(level, MaximumNow(slot.Get())));
 }
 
 template <class Setter, class Holder>
 void RestoreState(Setter set, const Holder&, BOOL state) {
-  int ignored = 0;
-  set(state, &ignored);
+  Write(set, state);
 }
 
 template <class Setter, class Holder>
 void RestoreStateAs0Or1(Setter set, const Holder&, BOOL state) {
-  int ignored = 0;
-  set(state != 0 ? 1 : 0, &ignored);
+  Write(set, state != 0 ? 1 : 0);
 }
 
 template <class Setter, class Holder>
 void RestoreLevel(Setter set, const Holder&, float level) {
-  int ignored = 0;
-  set(level, &ignored);
+  Write(set, level);
 }
 
 template <class Setter, class Holder>
 void RestoreWholeDecibels(Setter set, const Holder&, float level) {
-  int ignored = 0;
-  set(TruncateToInt(level), &ignored);
+  Write(set, TruncateToInt(level));
 }
 
 #define TAVIN_RESTORE_PERCENT RestorePercent

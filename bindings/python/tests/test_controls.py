@@ -19,7 +19,7 @@ TYPES = {"VOLUME": int, "SWITCH": bool, "TONE": float, "MIDRANGE": float, "BOOST
 
 
 def table_controls():
-    """{control: (family, getter, setter, device)} as scripts/export_table.py reads the table,
+    """{control: {family, device, GET, SET}} as scripts/export_table.py pairs the table's rows,
     independently of the binding's made module; TAVIN_SCRIPTS names the scripts folder."""
     scripts = os.environ.get("TAVIN_SCRIPTS")
     if not scripts:
@@ -29,14 +29,8 @@ def table_controls():
         import export_table
     finally:
         sys.path.remove(scripts)
-    out = {}
-    for e in export_table.rows():
-        family, _, role = e.kind.rpartition("_")
-        if e.accessor and role in ("GET", "SET"):
-            device = "virtual" if e.slot == "virtualEndpointVolume" else "card"
-            entry = out.setdefault(e.control, {"family": family, "device": device})
-            entry[role] = e
-    return out
+    return {c.name: {"family": c.family, "device": c.device, "GET": c.getter, "SET": c.setter}
+            for c in export_table.controls(export_table.rows())}
 
 
 def flat_read(getter):
